@@ -1,0 +1,73 @@
+// Starts the program with 30 module libraries until its main window is shown and idle
+// (--quit-when-idle reports that moment), and a bare Qt program likewise; prints the median of each.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+long long monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+// Seconds from starting the process until it reported "IDLE <ns>" (its main window shown and no
+// events pending); the process's own shutdown is not counted.
+double runOnce(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    const long long start = monotonicNs();
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    const QByteArray out = p.readAllStandardOutput();
+    const int at = out.indexOf("IDLE ");
+    if (at < 0)
+        return (monotonicNs() - start) / 1e9;
+    const long long idle = out.mid(at + 5).split('\n').first().trimmed().toLongLong();
+    return (idle - start) / 1e9;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int modules = 30;
+    const int rounds = 7;
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("Module"));
+    for (int i = 0; i < modules; ++i)
+        QFile::copy(QStringLiteral(FD_BENCH_MODULE),
+                    QDir(home.path()).filePath(QStringLiteral("Module/modul%1.mdl").arg(i, 2, 10, QLatin1Char('0'))));
+    // The database exists before the timed runs (first start creates it once).
+    runOnce(QStringLiteral(FD_PROGRAM), {QStringLiteral("--home"), home.path(), QStringLiteral("--init-db")});
+    const QStringList ourArgs{QStringLiteral("--home"), home.path(), QStringLiteral("--benutzer"), QStringLiteral("benutzer"),
+                              QStringLiteral("--quit-when-idle")};
+    runOnce(QStringLiteral(FD_PROGRAM), ourArgs); // warm-up
+    runOnce(QStringLiteral(FD_BARE_QT), {});
+    std::vector<double> ours, base;
+    for (int i = 0; i < rounds; ++i) {
+        ours.push_back(runOnce(QStringLiteral(FD_PROGRAM), ourArgs));
+        base.push_back(runOnce(QStringLiteral(FD_BARE_QT), {}));
+    }
+    const double o = median(ours), b = median(base);
+    std::printf("BENCH host_start n=%d ours=%.4f base=%.4f ratio=%.2f\n", modules, o, b, o / b);
+    return 0;
+}
