@@ -1,0 +1,242 @@
+// The two company pages as the dossier embeds them: created into a parent widget, the company set
+// through the published Firmen_ID.
+
+#include "articlesfixture.h"
+
+#include "host/shellware/dialogs.h"
+#include "host/shellware/extnavigator.h"
+#include "host/shellware/systools.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+namespace {
+// Runs `script` on the next modal dialog as soon as it shows; the script closes it.
+void onNextDialog(std::function<void(QDialog *)> script)
+{
+    QTimer::singleShot(0, [script]() {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg) {
+            ADD_FAILURE() << "no dialog";
+            return;
+        }
+        script(dlg);
+        if (dlg->isVisible()) {
+            ADD_FAILURE() << "the dialog is still open";
+            dlg->reject();
+        }
+    });
+}
+
+void pickArticle(QDialog *dlg, const QString &startOfName)
+{
+    Dialogs::expect(Dialogs::Kind::Input, Dialogs::Reply{Dialogs::Ok, startOfName}, QStringLiteral("Auswahl"));
+    dlg->findChild<QToolButton *>(QStringLiteral("btnedArtikel"))->click();
+}
+
+void chooseRep(QDialog *dlg, const QString &text)
+{
+    auto *c = dlg->findChild<QComboBox *>(QStringLiteral("cbVertreter"));
+    c->setCurrentIndex(c->findText(text));
+}
+
+void ok(QDialog *dlg) { dlg->findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); }
+} // namespace
+
+class PagesTest : public ArticlesTest
+{
+protected:
+    void SetUp() override
+    {
+        ArticlesTest::SetUp();
+        rot = farbe(QStringLiteral("Rot"));
+        kunde = firma(QStringLiteral("Modehaus"));
+        andere = firma(QStringLiteral("Anderswo"));
+        anorak = artikel(QStringLiteral("Anorak"), rot, 0, 1, QStringLiteral("000100-0001-0001"));
+        bluse = artikel(QStringLiteral("Bluse"), rot, 0, 1, QStringLiteral("000200-0001-0001"));
+        ohneFarbe = artikel(QStringLiteral("Cape"), 0);
+        inaktiv = artikel(QStringLiteral("Altware"), rot, 0, 0);
+        meier = mitarbeiter(QStringLiteral("Meier"), QStringLiteral("Hans"));
+        mitarbeiter(QStringLiteral("Albers"), QStringLiteral("Eva"));
+        parent = std::make_unique<QWidget>();
+        parent->resize(800, 500);
+    }
+    void TearDown() override
+    {
+        Modinfo::DestroyAllForms();
+        parent.reset();
+        ArticlesTest::TearDown();
+    }
+    qint64 preis(qint64 artikelId, qint64 firmaId, const char *preis, int aktiv = 1)
+    {
+        return ins(QStringLiteral("insert into PREISE (ARTIKEL_ID, KUNDEN_ID, VT_ID, PREIS, AKTIV, BEMERKUNG) values (%1, %2, %3, %4, %5, 'alt')")
+                       .arg(artikelId).arg(firmaId).arg(meier).arg(QLatin1String(preis)).arg(aktiv));
+    }
+    TWin95Form *page(const char *cls, qint64 firmenId)
+    {
+        TWin95Form *f = Modinfo::CreateForm(QString::fromLatin1(cls), {}, -1, parent.get());
+        EXPECT_NE(f, nullptr);
+        Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), firmenId);
+        return f;
+    }
+    std::unique_ptr<QWidget> parent;
+    qint64 rot = 0, kunde = 0, andere = 0, anorak = 0, bluse = 0, ohneFarbe = 0, inaktiv = 0, meier = 0;
+};
+
+TEST_F(PagesTest, ArticlePageListsTheActiveRowsOfTheCompany)
+{
+    const qint64 shown = preis(anorak, kunde, "10");
+    preis(bluse, kunde, "11", 0);
+    preis(ohneFarbe, kunde, "12");
+    preis(inaktiv, kunde, "13");
+    preis(bluse, andere, "14");
+    TWin95Form *f = page("TArtikelListForm", kunde);
+    db::DataSet *list = ds(f, "ArtikelList");
+    EXPECT_EQ(f->parentWidget(), parent.get());
+    EXPECT_EQ(column(list, "ID"), QStringList{QString::number(shown)});
+    EXPECT_EQ(column(list, "PREIS", true), QStringList{QStringLiteral("10,00")});
+    EXPECT_EQ(Systools::GetCompOrdProp(f, QStringLiteral("Firmen_ID")), kunde);
+    struct Case { qint64 id; bool open; qint64 stored; } cases[] = {{0, true, kunde}, {-2, true, kunde}, {-1, false, kunde}, {andere, true, andere}};
+    for (const Case &c : cases) {
+        Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), c.id);
+        EXPECT_EQ(list->isOpen(), c.open) << c.id;
+        EXPECT_EQ(Systools::GetCompOrdProp(f, QStringLiteral("Firmen_ID")), c.stored) << c.id;
+    }
+    EXPECT_EQ(list->recordCount(), 1);
+}
+
+TEST_F(PagesTest, DialogSavesThePriceReadInGermanNotation)
+{
+    struct Case { const char *typed; const char *stored; } cases[] = {
+        {"12,5", "12.5000"}, {"1.000,50", "1000.5000"}, {"7", "7.0000"}, {"0,0001", "0.0001"},
+    };
+    TWin95Form *f = page("TArtikelListForm", kunde);
+    auto *nav = f->findChild<TExtNavigator *>(QStringLiteral("Navigator"));
+    db::DataSet *list = ds(f, "ArtikelList");
+    for (const Case &c : cases) {
+        QString caption;
+        onNextDialog([&](QDialog *dlg) {
+            caption = dlg->windowTitle();
+            pickArticle(dlg, QStringLiteral("Blu"));
+            chooseRep(dlg, QStringLiteral("Meier, Hans Herr"));
+            dlg->findChild<QLineEdit *>(QStringLiteral("edPreis"))->setText(QLatin1String(c.typed));
+            dlg->findChild<QLineEdit *>(QStringLiteral("edBemerkung"))->setText(QStringLiteral("Sonderpreis"));
+            ok(dlg);
+        });
+        nav->click(TExtNavigator::nbInsert);
+        EXPECT_EQ(caption, QStringLiteral("Firmenartikel - anlegen"));
+        const qint64 id = idOf(list);
+        EXPECT_EQ(sql(QStringLiteral("select cast(PREIS as varchar(30)) || '|' || ARTIKEL_ID || '|' || VT_ID || '|' || KUNDEN_ID "
+                                     "|| '|' || AKTIV || '|' || BEMERKUNG from PREISE where ID = %1").arg(id)).toString(),
+                  QStringLiteral("%1|%2|%3|%4|1|Sonderpreis").arg(QLatin1String(c.stored)).arg(bluse).arg(meier).arg(kunde))
+            << c.typed;
+    }
+    EXPECT_EQ(list->recordCount(), 4);
+}
+
+TEST_F(PagesTest, DialogRefusesIncompleteOrBadInputAndKeepsIt)
+{
+    TWin95Form *f = page("TArtikelListForm", kunde);
+    auto *nav = f->findChild<TExtNavigator *>(QStringLiteral("Navigator"));
+    // An empty list: the edit button creates a row as well.
+    ASSERT_TRUE(nav->enabledBits() & (1 << TExtNavigator::nbEdit));
+    QStringList messages;
+    onNextDialog([&](QDialog *dlg) {
+        auto *price = dlg->findChild<QLineEdit *>(QStringLiteral("edPreis"));
+        EXPECT_EQ(price->text(), QStringLiteral("0,00"));
+        struct Step { std::function<void()> change; const char *message; } steps[] = {
+            {[] {}, "Bitte Artikel auswählen"},
+            {[&] { pickArticle(dlg, QStringLiteral("Ano")); }, "Bitte Vertreter eingeben"},
+            {[&] { chooseRep(dlg, QStringLiteral("Albers, Eva Herr")); price->setText(QStringLiteral("12,5,3")); }, "kein gültiger Preis"},
+            {[&] { price->setText(QString()); }, "kein gültiger Preis"},
+        };
+        for (const Step &s : steps) {
+            s.change();
+            Dialogs::expectMessage(QString::fromUtf8(s.message));
+            ok(dlg);
+            EXPECT_TRUE(dlg->isVisible()) << s.message;
+            EXPECT_EQ(Dialogs::pendingExpectations(), 0) << s.message;
+        }
+        EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("edArtikel"))->text(), QStringLiteral("Anorak"));
+        EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("edVelora"))->text(), QStringLiteral("000100-0001-0001"));
+        // Only digits and the comma reach the price edit.
+        price->setFocus();
+        QTest::keyClicks(price, QStringLiteral("8a.-,5"));
+        EXPECT_EQ(price->text(), QStringLiteral("8,5"));
+        ok(dlg);
+    });
+    nav->click(TExtNavigator::nbEdit);
+    EXPECT_EQ(sql(QStringLiteral("select cast(PREIS as varchar(30)) from PREISE where KUNDEN_ID = %1").arg(kunde)).toString(), QStringLiteral("8.5000"));
+    // Cancel changes nothing.
+    onNextDialog([](QDialog *dlg) { dlg->reject(); });
+    nav->click(TExtNavigator::nbInsert);
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from PREISE")).toInt(), 1);
+}
+
+TEST_F(PagesTest, EditingChangesTheRowAndDeleteRemovesIt)
+{
+    const qint64 row = preis(anorak, kunde, "10");
+    preis(bluse, kunde, "20");
+    TWin95Form *f = page("TArtikelListForm", kunde);
+    auto *nav = f->findChild<TExtNavigator *>(QStringLiteral("Navigator"));
+    db::DataSet *list = ds(f, "ArtikelList");
+    ASSERT_TRUE(list->locate(QStringLiteral("ID"), row));
+    onNextDialog([&](QDialog *dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Firmenartikel - editieren"));
+        EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("edArtikel"))->text(), QStringLiteral("Anorak"));
+        EXPECT_EQ(dlg->findChild<QComboBox *>(QStringLiteral("cbVertreter"))->currentText(), QStringLiteral("Meier, Hans Herr"));
+        EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("edPreis"))->text(), QStringLiteral("10,00"));
+        EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("edBemerkung"))->text(), QStringLiteral("alt"));
+        // The picker on the external number finds the same article again.
+        Dialogs::expect(Dialogs::Kind::Input, Dialogs::Reply{Dialogs::Ok, QStringLiteral("000")}, QStringLiteral("Auswahl"));
+        dlg->findChild<QToolButton *>(QStringLiteral("btnedVelora"))->click();
+        EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("edArtikel"))->text(), QStringLiteral("Anorak"));
+        dlg->findChild<QLineEdit *>(QStringLiteral("edPreis"))->setText(QStringLiteral("11,25"));
+        ok(dlg);
+    });
+    emit f->findChild<QTableView *>(QStringLiteral("DBGrid1"))->doubleClicked(QModelIndex());
+    EXPECT_EQ(sql(QStringLiteral("select cast(PREIS as varchar(30)) from PREISE where ID = %1").arg(row)).toString(), QStringLiteral("11.2500"));
+    EXPECT_EQ(idOf(list), row);
+    exec(QStringLiteral("update PREISE set ARTIKEL_ID = %1 where ID = %2").arg(ohneFarbe).arg(row));
+    nav->click(TExtNavigator::nbRefresh);
+    EXPECT_FALSE(list->locate(QStringLiteral("ID"), row));
+    // Delete removes the row from the table.
+    Dialogs::expectQuestion(Dialogs::Yes, QStringLiteral("löschen"));
+    nav->click(TExtNavigator::nbDelete);
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from PREISE where KUNDEN_ID = %1").arg(kunde)).toInt(), 1);
+    EXPECT_EQ(list->recordCount(), 0);
+}
+
+TEST_F(PagesTest, MaterialPageListsTheSuppliersMaterials)
+{
+    const qint64 lieferer = firma(QStringLiteral("Weberei"), 2);
+    const qint64 futter = matKurz(QStringLiteral("Futter"));
+    const qint64 weg = matKurz(QStringLiteral("Entfernt"));
+    material(QStringLiteral("Köper"), QStringLiteral("breit"), lieferer, futter, QStringLiteral("B"));
+    material(QStringLiteral("Atlas"), QString(), lieferer, weg, QStringLiteral("C"));
+    material(QStringLiteral("Batist"), QString(), lieferer, 0, QStringLiteral("A"));
+    material(QStringLiteral("Fremd"), QString(), andere, futter);
+    exec(QStringLiteral("delete from APP$MATKURZN where ID = %1").arg(weg));
+    TWin95Form *f = page("TMaterialListForm", lieferer);
+    db::DataSet *list = ds(f, "MaterialList");
+    EXPECT_EQ(column(list, "NAME"), (QStringList{QStringLiteral("Atlas"), QStringLiteral("Batist"), QStringLiteral("Köper breit")}));
+    EXPECT_EQ(column(list, "KURZNAME"), (QStringList{QString(), QString(), QStringLiteral("Futter")}));
+    auto *grid = f->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    emit grid->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(column(list, "VARBEZ"), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    emit grid->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(column(list, "VARBEZ"), (QStringList{QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+    // A customer delivers no material.
+    Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), kunde);
+    EXPECT_EQ(list->recordCount(), 0);
+    Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), -1);
+    EXPECT_FALSE(list->isOpen());
+}
