@@ -141,6 +141,12 @@ void RecordForm::setListView(QTableView *view)
 
 void RecordForm::NavigatorClick(int button, bool &handled)
 {
+    if (button == TExtNavigator::nbRefresh && m_list && m_record && m_record->state() == db::DataSet::Browse) {
+        // Refreshing shows other users' changes in the list as well as in the record.
+        ReopenDataSets(CurrentID());
+        handled = true;
+        return;
+    }
     if (!m_keyed || !m_list || !m_list->isOpen())
         return;
     switch (button) {
@@ -296,7 +302,109 @@ void RecordForm::ApplyReadOnly()
     for (const auto &w : std::as_const(m_pickButtons))
         if (w)
             w->setEnabled(!ro);
+    // The editors keep showing every value but take no typing; the title says why.
+    if (m_binder)
+        m_binder->setReadOnly(ro);
+    static const QString suffix = QStringLiteral(" (nur Lesezugriff)");
+    QString title = windowTitle();
+    if (ro && !title.endsWith(suffix))
+        setWindowTitle(title + suffix);
+    else if (!ro && title.endsWith(suffix))
+        setWindowTitle(title.left(title.size() - suffix.size()));
     m_readOnlyApplied = ro;
+}
+
+bool RecordForm::SavePending()
+{
+    if (!m_record || !m_record->isEditing())
+        return true;
+    try {
+        if (m_binder)
+            m_binder->flush();
+        m_record->post();
+    } catch (const db::Abort &) {
+        return false;
+    } catch (...) {
+        Systools::HandleException(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Speichern"), this, false);
+        return false;
+    }
+    return true;
+}
+
+bool RecordForm::CloseQuery()
+{
+    if (m_record && m_record->isEditing() && !(FMI && FMI->ReadOnly())) {
+        switch (Dialogs::question(this, QStringLiteral("Änderungen speichern?"), true)) {
+        case Dialogs::Yes:
+            if (!SavePending())
+                return false; // the error was shown; the typed values stay for correction
+            break;
+        case Dialogs::No:
+            try {
+                m_record->cancel();
+            } catch (...) {
+                Systools::HandleException(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Verwerfen"), this, true);
+            }
+            break;
+        default:
+            return false;
+        }
+    }
+    return TWin95Form::CloseQuery();
+}
+
+bool RecordForm::CommandEnabled(int command)
+{
+    const bool ro = FMI && FMI->ReadOnly();
+    const bool open = m_record && m_record->isOpen();
+    switch (command) {
+    case fcNew:
+        return !ro && m_nav && (m_nav->VisibleButtons() & (1 << TExtNavigator::nbInsert)) && (open || m_keyed);
+    case fcSave:
+        return !ro && m_record && m_record->isEditing();
+    case fcDelete:
+        return !ro && m_nav && (m_nav->VisibleButtons() & (1 << TExtNavigator::nbDelete)) && CurrentID() > 0;
+    case fcRefresh:
+        return m_list || open;
+    case fcSearch:
+        return m_search && m_search->isVisible();
+    default:
+        return TWin95Form::CommandEnabled(command);
+    }
+}
+
+bool RecordForm::RunCommand(int command)
+{
+    if (!CommandEnabled(command))
+        return false;
+    switch (command) {
+    case fcNew:
+        m_nav->updateState();
+        m_nav->click(TExtNavigator::nbInsert);
+        return true;
+    case fcSave:
+        return SavePending();
+    case fcDelete:
+        m_nav->updateState();
+        m_nav->click(TExtNavigator::nbDelete);
+        return true;
+    case fcRefresh:
+        if (m_record && m_record->isEditing() && !SavePending())
+            return false;
+        if (m_nav && (m_nav->VisibleButtons() & (1 << TExtNavigator::nbRefresh))) {
+            m_nav->updateState();
+            m_nav->click(TExtNavigator::nbRefresh); // the form's own refresh rules
+        } else {
+            ReopenDataSets(CurrentID());
+        }
+        return true;
+    case fcSearch:
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+        return true;
+    default:
+        return TWin95Form::RunCommand(command);
+    }
 }
 
 void RecordForm::FormCreate()
@@ -491,6 +599,7 @@ void RecordForm::listScrolled()
             return;
         // Moving away from a record being edited saves it first; when that fails the list goes
         // back to it and the typed values stay.
+        const QVariant target = m_list->fieldByName(QStringLiteral("ID")).value();
         try {
             m_record->post();
         } catch (...) {
@@ -499,6 +608,10 @@ void RecordForm::listScrolled()
             Systools::HandleException(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".ListScroll"), this, false);
             return;
         }
+        // The list shows what was saved at once (changed names, sort keys), standing on the row
+        // the user moved to.
+        ApplyMacros();
+        m_list->reopenAt(target);
     }
     syncRecordToList();
 }

@@ -100,6 +100,13 @@ public:
 
     void FormCreate() override;
     void FormDestroy() override;
+    // A pending edit asks "Änderungen speichern?" (Ja / Nein / Abbrechen) before the form closes.
+    bool CloseQuery() override;
+    // New, save, delete, refresh and search through the navigator and the search box.
+    bool CommandEnabled(int command) override;
+    bool RunCommand(int command) override;
+    // Saves a pending edit (typed texts included); false, with the error shown, when that fails.
+    bool SavePending();
 
 protected:
     // Hooks, in the order FormCreate calls them.

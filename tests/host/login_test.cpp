@@ -62,7 +62,8 @@ TEST_F(LoginTest, AUserWithoutPasswordMaySetOneAtTheFirstInteractiveLogin)
         EXPECT_EQ(Dialogs::pendingExpectations(), 0) << c.first;
         const QVariant hash = sql(QStringLiteral("select PASSWORT_HASH from APP$BENUTZER where NAME = 'benutzer'"));
         EXPECT_EQ(!hash.isNull(), c.stored) << c.first;
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(hash.toString(), hostapp::passwordHash(QStringLiteral("neu1")));
+        }
     }
 }

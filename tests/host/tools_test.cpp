@@ -140,6 +140,10 @@ TEST_F(SystoolsTest, HandleExceptionWritesTheProtocolAndShowsAMessageUnlessQuiet
             Systools::HandleException(QStringLiteral("Person.ExportPerson1"), nullptr, c.quiet);
         }
         EXPECT_EQ(Dialogs::pendingExpectations(), 0);
+        // The context goes into the protocol, never into the message the user reads.
+        if (!c.quiet) {
+            EXPECT_FALSE(Dialogs::history().last().text.contains(QStringLiteral("ExportPerson1")));
+        }
         ASSERT_EQ(Systools::Protocol::instance().lines().size(), 1);
         const Systools::ProtocolLine l = Systools::Protocol::instance().lines().first();
         EXPECT_EQ(l.context, QStringLiteral("Person.ExportPerson1"));

@@ -27,3 +27,13 @@ QStringList moduleListing()
 }
 
 } // namespace hostapp
+
+namespace hostapp {
+
+QString noModulesText(const QStringList &searched)
+{
+    return QStringLiteral("Es sind keine Module installiert: in %1 wurde keine Modulbibliothek (*.mdl) gefunden.")
+        .arg(searched.join(QStringLiteral(" und ")));
+}
+
+} // namespace hostapp

@@ -7,6 +7,7 @@
 #include "host/app/systemeinstellung.h"
 #include "host/core/appoptions.h"
 #include "host/recordware/datenmodul.h"
+#include "host/shellware/application.h"
 #include "host/shellware/cfg.h"
 #include "host/shellware/dialogs.h"
 #include "host/shellware/iconstyle.h"
@@ -112,8 +113,12 @@ int main(int argc, char **argv)
     host::AppOptions opts = host::AppOptions::parse(args, exeDir);
     if (!opts.error.isEmpty() || !extra.error.isEmpty()) {
         printLine(stderr, extra.error.isEmpty() ? opts.error : extra.error);
-        printLine(stderr, host::AppOptions::usage() + QStringLiteral("  --benutzer NAME      Programmbenutzer (ohne Auswahl bei der Anmeldung)\n"));
+        printLine(stderr, host::AppOptions::usage());
         return 2;
+    }
+    if (opts.help) {
+        printLine(stdout, host::AppOptions::usage());
+        return 0;
     }
     if (opts.version) {
         printLine(stdout, QStringLiteral("Fehlerdoku %1").arg(QStringLiteral(FD_VERSION)));
@@ -145,18 +150,25 @@ int main(int argc, char **argv)
         // No window is shown; a module that builds icons still needs a GUI application.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
+        Shell::Application app(argc, argv);
         Cfg::SetInstallDir(opts.home);
-        const Modinfo::LoadResult lr = Modinfo::LoadModules(QDir(opts.home).filePath(QStringLiteral("Module")), true);
-        for (const QString &line : hostapp::moduleListing())
+        const QString modules = host::moduleDir(exeDir);
+        if (modules.isEmpty()) {
+            printLine(stderr, hostapp::noModulesText(host::moduleSearchDirs(exeDir)));
+            return 1;
+        }
+        const Modinfo::LoadResult lr = Modinfo::LoadModules(modules, true);
+        const QStringList lines = hostapp::moduleListing();
+        for (const QString &line : lines)
             printLine(stdout, line);
         for (const QString &f : lr.failed)
             printLine(stderr, QStringLiteral("Modul nicht geladen: ") + f);
-        return lr.failed.isEmpty() ? 0 : 1;
+        return lr.failed.isEmpty() && !lines.isEmpty() ? 0 : 1;
     }
 
-    QApplication app(argc, argv);
+    Shell::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fehlerdoku"));
+    QApplication::setApplicationVersion(QStringLiteral(FD_VERSION));
     QApplication::setOrganizationName(QStringLiteral("fehlerdoku"));
     Shell::EnsureIconCache();
     // The font database (fontconfig) is read on a second thread while the modules load; the window
@@ -200,13 +212,24 @@ int main(int argc, char **argv)
     // opened in the background and the user logs in as soon as it is there.
     hostapp::Startup startup(opts, host::schemaDir(exeDir), extra.user);
     QObject::connect(&startup, &hostapp::Startup::failed, &app, [](int code) { QApplication::exit(code); });
-    Modinfo::LoadModules(QDir(opts.home).filePath(QStringLiteral("Module")), false);
+    // Modules belong to the installation, found beside the program whatever --home says.
+    const QString moduleFolder = host::moduleDir(exeDir);
+    if (!moduleFolder.isEmpty())
+        Modinfo::LoadModules(moduleFolder, false);
+    else
+        Systools::Protocol::instance().add(QStringLiteral("Fehler"), QStringLiteral("Modinfo.LoadModules"),
+                                           hostapp::noModulesText(host::moduleSearchDirs(exeDir)));
     int rc = 0;
     {
         MainWindow w;
         w.setWindowTitle(QStringLiteral("Fehlerdoku \u2013 %1").arg(opts.tenant));
         startup.setWindow(&w);
-        w.show();
+        w.restoreWindowState();
+        if (moduleFolder.isEmpty()) {
+            const QString text = hostapp::noModulesText(host::moduleSearchDirs(exeDir));
+            w.setNoModulesNote(text);
+            QTimer::singleShot(0, &w, [&w, text]() { Dialogs::message(&w, text, Dialogs::Icon::Warning); });
+        }
         // Connecting starts once the window is on the screen, so the two do not compete.
         QTimer::singleShot(0, &startup, &hostapp::Startup::start);
         auto stamp = [](const char *what) {

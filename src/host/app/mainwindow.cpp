@@ -5,6 +5,8 @@
 #include "systemeinstellung.h"
 
 #include "host/recordware/datenmodul.h"
+#include "host/shellware/application.h"
+#include "host/shellware/cfg.h"
 #include "host/shellware/dialogs.h"
 #include "host/shellware/systools.h"
 #include "host/shellware/user.h"
@@ -18,6 +20,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
 #include <map>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
@@ -29,13 +33,41 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::subWindowActivated);
     statusBar()->showMessage(QStringLiteral("Bereit."));
+    setWindowIcon(Shell::AppIcon());
     buildMenus();
     Modinfo::SetHost(this);
     resize(1024, 700);
 }
 
+void MainWindow::restoreWindowState()
+{
+    const QRect saved = Cfg::GetGlobalValue(QStringLiteral("MainWindow/Geometry")).toRect();
+    const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    if (saved.isValid() && avail.intersects(saved)) {
+        setGeometry(QRect(saved.topLeft(), saved.size().boundedTo(avail.size())));
+    } else {
+        const QSize size = QSize(1024, 700).boundedTo(avail.size());
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, avail));
+    }
+    if (Cfg::GetGlobalValue(QStringLiteral("MainWindow/Maximized"), false).toBool())
+        showMaximized();
+    else
+        show();
+}
+
+void MainWindow::setNoModulesNote(const QString &text)
+{
+    m_noModules = text;
+    buildMenus();
+    statusBar()->showMessage(text);
+}
+
 MainWindow::~MainWindow()
 {
+    // The windows and tool bars go with the main window; nothing is merged any more.
+    disconnect(m_mdi, nullptr, this, nullptr);
+    m_merged = nullptr;
+    m_mergedSource = nullptr;
     if (Modinfo::CurrentHost() == this)
         Modinfo::SetHost(nullptr);
 }
@@ -55,7 +87,7 @@ void MainWindow::buildMenus()
     settings->setStatusTip(QStringLiteral("Nummernkreise, Tabellen, Protokoll und Datenbankverbindung einstellen"));
     file->addSeparator();
     QAction *quit = file->addAction(QStringLiteral("&Beenden"), this, &QWidget::close);
-    quit->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
+    quit->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Q")), QKeySequence(QStringLiteral("Alt+F4"))});
     quit->setStatusTip(QStringLiteral("Programm beenden"));
 
     // Module menu: one entry per form manifest; forms that live only as pages of the settings dialog
@@ -95,13 +127,43 @@ void MainWindow::buildMenus()
         }
         QAction *a = into->addAction(m.Icon, text);
         a->setObjectName(e->className);
-        a->setStatusTip(m.Hint.isEmpty() ? m.Description.trimmed() : m.Hint);
-        a->setToolTip(m.Hint);
+        a->setStatusTip(m.Hint.isEmpty() ? m.Description.trimmed() : Shell::LongHint(m.Hint));
+        a->setToolTip(Shell::ShortHint(m.Hint));
         const QString cls = e->className;
         connect(a, &QAction::triggered, this, [cls]() { Modinfo::RunForm(cls, {}, -1, nullptr); });
     }
-    if (forms.isEmpty())
-        m_modules->addAction(QStringLiteral("(keine Module installiert)"))->setEnabled(false);
+    if (forms.isEmpty()) {
+        QAction *none = m_modules->addAction(QStringLiteral("(keine Module installiert)"));
+        none->setEnabled(false);
+        none->setStatusTip(m_noModules);
+        none->setToolTip(m_noModules);
+    }
+
+    // The record commands of the active form, with the usual keys.
+    m_record = menuBar()->addMenu(QStringLiteral("&Datensatz"));
+    m_record->setObjectName(QStringLiteral("Datensatz"));
+    m_commands.clear();
+    const struct { int command; const char *text; QKeySequence key; const char *tip; } commands[] = {
+        {fcNew, "&Neu", QKeySequence::New, "Einen neuen Datensatz anlegen"},
+        {fcSave, "&Speichern", QKeySequence::Save, "Die Änderungen des Datensatzes speichern"},
+        {fcDelete, "&Löschen\u2026", QKeySequence(Qt::Key_Delete), "Den Datensatz nach Rückfrage löschen"},
+        {fcRefresh, "&Aktualisieren", QKeySequence(Qt::Key_F5), "Die Liste neu aus der Datenbank lesen"},
+        {fcSearch, "S&uchen", QKeySequence::Find, "In das Suchfeld der Liste wechseln"},
+    };
+    for (const auto &c : commands) {
+        QAction *a = m_record->addAction(QString::fromUtf8(c.text));
+        a->setShortcut(c.key);
+        a->setStatusTip(QString::fromUtf8(c.tip));
+        const int command = c.command;
+        connect(a, &QAction::triggered, this, [this, command]() { runCommand(command); });
+        m_commands.insert(command, a);
+        if (command == fcDelete || command == fcSearch)
+            m_record->insertSeparator(a);
+    }
+    // The open menu shows which commands the form can run now; while it is closed every command
+    // stays on, so that its key reaches the form, which then decides.
+    connect(m_record, &QMenu::aboutToShow, this, [this]() { updateCommands(true); });
+    connect(m_record, &QMenu::aboutToHide, this, [this]() { updateCommands(false); });
 
     m_reports = menuBar()->addMenu(QStringLiteral("&Berichte"));
     m_reports->setObjectName(QStringLiteral("Berichte"));
@@ -128,9 +190,10 @@ void MainWindow::buildMenus()
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     help->addAction(QStringLiteral("Ü&ber Fehlerdoku\u2026"), this, [this]() {
-        Dialogs::message(this, QStringLiteral("Fehlerdoku \u2013 Dokumentation von Fehlern und Reklamationen\n\n"
-                                              "Benutzer: %1\nMandant: %2")
-                                   .arg(User::CurUser_Name(), User::CurMandant_Name()));
+        Dialogs::message(this, QStringLiteral("Fehlerdoku %1\nDokumentation von Fehlern und Reklamationen\n\n"
+                                              "Benutzer: %2\nMandant: %3")
+                                   .arg(QStringLiteral(FD_VERSION), User::CurUser_Name(), User::CurMandant_Name()),
+                         Dialogs::Icon::Information, QStringLiteral("Über Fehlerdoku"));
     });
     setDatabaseFunctionsEnabled(m_dbFunctions);
 }
@@ -139,7 +202,7 @@ void MainWindow::setDatabaseFunctionsEnabled(bool on)
 {
     m_dbFunctions = on;
     for (QAction *a : {m_settings, m_reload, m_modules ? m_modules->menuAction() : nullptr,
-                       m_reports ? m_reports->menuAction() : nullptr})
+                       m_reports ? m_reports->menuAction() : nullptr, m_record ? m_record->menuAction() : nullptr})
         if (a)
             a->setEnabled(on);
 }
@@ -160,7 +223,7 @@ void MainWindow::addReport(const Modinfo::ClassEntry &e)
     }
     QMenu *report = into->addMenu(path.last());
     report->setObjectName(e.className);
-    report->menuAction()->setStatusTip(rm->Hint.isEmpty() ? rm->Description : rm->Hint);
+    report->menuAction()->setStatusTip(rm->Hint.isEmpty() ? rm->Description : Shell::LongHint(rm->Hint));
     const QString cls = e.className;
     const char *names[] = {"Vorschau", "Drucken", "Entwerfen"};
     const char *tips[] = {"Bericht am Bildschirm ansehen", "Bericht drucken", "Berichtsvorlage bearbeiten"};
@@ -211,12 +274,21 @@ void MainWindow::showForm(TWin95Form *form, const Modinfo::ClassEntry &entry)
         form->activateWindow();
         return;
     }
+    // Windows of the host remember their size, position and maximised state.
+    if (!form->Options)
+        form->Options = woLoadSize | woLoadPosition | woLoadWindowState;
     QMdiSubWindow *sw = m_mdi->addSubWindow(form);
     sw->setAttribute(Qt::WA_DeleteOnClose);
     sw->setWindowIcon(entry.manifest->Icon.isNull() ? windowIcon() : entry.manifest->Icon);
     if (form->windowTitle().isEmpty())
         form->setWindowTitle(entry.manifest->Description.trimmed());
-    sw->resize(qMax(form->sizeHint().width(), 520), qMax(form->sizeHint().height(), 360));
+    // The first time at the size that shows the form's content, never below its minimum and, as
+    // far as the minimum allows, inside the work area.
+    const QSize area = m_mdi->viewport()->size();
+    QSize size = sw->sizeHint().expandedTo(sw->minimumSizeHint()).expandedTo(QSize(360, 240));
+    if (area.width() > 100 && area.height() > 100)
+        size = size.boundedTo(area).expandedTo(sw->minimumSizeHint());
+    sw->resize(size);
     sw->show();
     m_mdi->setActiveSubWindow(sw);
     subWindowActivated(sw);
@@ -256,54 +328,104 @@ void MainWindow::subWindowActivated(QMdiSubWindow *w)
     disconnect(m_hintConn);
     if (form) {
         m_hintConn = connect(form, &TWin95Form::statusHintChanged, this, [this](const QString &h) {
-            statusBar()->showMessage(h);
+            statusBar()->showMessage(Shell::LongHint(h));
         });
-        statusBar()->showMessage(form->StatusHint().isEmpty() ? form->windowTitle() : form->StatusHint());
+        statusBar()->showMessage(form->StatusHint().isEmpty() ? form->windowTitle() : Shell::LongHint(form->StatusHint()));
     } else {
-        statusBar()->showMessage(QStringLiteral("Bereit."));
+        statusBar()->showMessage(m_noModules.isEmpty() ? QStringLiteral("Bereit.") : m_noModules);
     }
+    updateCommands(false);
 }
 
-QToolBar *MainWindow::formTools()
+TWin95Form *MainWindow::activeModuleForm() const
 {
-    // Made when a form first brings tools, not while the program starts.
-    if (!m_formTools) {
-        m_formTools = addToolBar(QStringLiteral("Formular"));
-        m_formTools->setObjectName(QStringLiteral("FormTools"));
-        m_formTools->setVisible(false);
-    }
-    return m_formTools;
+    return qobject_cast<TWin95Form *>(activeForm());
+}
+
+void MainWindow::updateCommands(bool exact)
+{
+    TWin95Form *f = activeModuleForm();
+    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it)
+        it.value()->setEnabled(f && (!exact || f->CommandEnabled(it.key())));
+}
+
+void MainWindow::runCommand(int command)
+{
+    TWin95Form *f = activeModuleForm();
+    if (!f || !f->CommandEnabled(command) || !f->RunCommand(command))
+        QApplication::beep();
 }
 
 void MainWindow::mergeTools(TWin95Form *form)
 {
-    if (m_formTools)
-        m_formTools->clear();
-    if (m_mergedSource)
-        m_mergedSource->setVisible(true);
+    // The active form's tool bar moves into the main window's tool area; when another form
+    // becomes active it goes back, hidden, into its own form. So a form never shows its tool bar
+    // itself while it sits in the main window, and nothing jumps when the active window changes.
+    if (m_mergedSource) {
+        QToolBar *old = m_mergedSource;
+        removeToolBar(old);
+        if (m_merged) {
+            old->setParent(m_merged);
+            old->hide();
+        } else {
+            old->deleteLater(); // its form is gone
+        }
+    }
     m_mergedSource = nullptr;
     m_merged = form;
-    QToolBar *source = nullptr;
-    if (form)
+    if (!form)
+        return;
+    QToolBar *source = form->property("fdMergedTools").value<QToolBar *>();
+    if (!source)
         if (TFormModuleInfo *fmi = form->formInfo())
             if (!fmi->LinkedTools.isEmpty())
                 source = form->findChild<QToolBar *>(fmi->LinkedTools);
-    if (!source) {
-        if (m_formTools)
-            m_formTools->setVisible(false);
+    if (!source)
         return;
+    if (!form->property("fdMergedTools").isValid()) {
+        form->setProperty("fdMergedTools", QVariant::fromValue(source));
+        // A form that goes while its tools are in the main window takes them along.
+        connect(form, &QObject::destroyed, source, &QObject::deleteLater);
     }
-    formTools()->addActions(source->actions());
-    source->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, source);
+    source->setMovable(false);
+    source->show();
     m_mergedSource = source;
-    m_formTools->setVisible(true);
+}
+
+void MainWindow::tileWindows()
+{
+    QList<QMdiSubWindow *> wins;
+    for (QMdiSubWindow *sw : m_mdi->subWindowList())
+        if (sw->isVisible() && !sw->isMinimized())
+            wins << sw;
+    if (wins.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = int(wins.size());
+    int cols = 1;
+    while (cols * cols < n)
+        ++cols;
+    const int rows = (n + cols - 1) / cols;
+    const int w = area.width() / cols, h = area.height() / rows;
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *sw = wins.at(i);
+        if (sw->isMaximized())
+            sw->showNormal();
+        QSize size = QSize(w, h).expandedTo(sw->minimumSizeHint()).expandedTo(sw->minimumSize());
+        QPoint p(area.left() + (i % cols) * w, area.top() + (i / cols) * h);
+        // A window whose minimum is larger than its tile moves back so that it stays inside.
+        p.setX(qMax(area.left(), qMin(p.x(), area.right() + 1 - size.width())));
+        p.setY(qMax(area.top(), qMin(p.y(), area.bottom() + 1 - size.height())));
+        sw->setGeometry(QRect(p, size));
+    }
 }
 
 void MainWindow::fillWindowMenu()
 {
     m_window->clear();
     m_window->addAction(QStringLiteral("Ü&berlappend"), m_mdi, &QMdiArea::cascadeSubWindows);
-    m_window->addAction(QStringLiteral("&Nebeneinander"), m_mdi, &QMdiArea::tileSubWindows);
+    m_window->addAction(QStringLiteral("&Nebeneinander"), this, &MainWindow::tileWindows);
     m_window->addAction(QStringLiteral("&Nächstes Fenster"), m_mdi, &QMdiArea::activateNextSubWindow);
     m_window->addAction(QStringLiteral("Alle &schließen"), m_mdi, &QMdiArea::closeAllSubWindows);
     const QList<QMdiSubWindow *> wins = m_mdi->subWindowList();
@@ -348,11 +470,20 @@ void MainWindow::showProtocol()
 
 void MainWindow::closeEvent(QCloseEvent *e)
 {
+    // Every window is asked first: one that keeps a pending edit (the user cancelled the save
+    // question) keeps the program open.
     m_mdi->closeAllSubWindows();
-    if (!m_mdi->subWindowList().isEmpty()) {
+    bool refused = !m_mdi->subWindowList().isEmpty();
+    if (!refused)
+        for (TWin95Form *f : Modinfo::OpenForms())
+            if (f->isWindow() && f->isVisible() && !f->close())
+                refused = true;
+    if (refused) {
         e->ignore();
         return;
     }
+    Cfg::SetGlobalValue(QStringLiteral("MainWindow/Geometry"), normalGeometry());
+    Cfg::SetGlobalValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
     Modinfo::DestroyAllForms();
     QMainWindow::closeEvent(e);
 }

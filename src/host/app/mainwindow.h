@@ -6,12 +6,13 @@
 #include "host/shellware/modinfo.h"
 
 #include <QMainWindow>
+#include <QHash>
 #include <QPointer>
 
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QToolBar;
+#include <QToolBar>
 class ProtocolWindow;
 
 class MainWindow : public QMainWindow, public Modinfo::Host
@@ -32,8 +33,19 @@ public:
     QMenu *moduleMenu() const { return m_modules; }
     QMenu *reportMenu() const { return m_reports; }
     QMenu *windowMenu() const { return m_window; }
-    // The tool bar that shows the active form's tools (made on first use).
-    QToolBar *formTools();
+    // The active form's tool bar, shown in the main window's tool area while the form is active
+    // (null when the active form has none).
+    QToolBar *formTools() const { return m_mergedSource; }
+    // The "Datensatz" menu: its commands go to the active form.
+    QMenu *recordMenu() const { return m_record; }
+    QAction *commandAction(int command) const { return m_commands.value(command); }
+    // Shows the window with the size, position and maximised state it had when it was last
+    // closed (a size that fits the screen the first time).
+    void restoreWindowState();
+    // Tells the user that no module library was found and where the program looked.
+    void setNoModulesNote(const QString &text);
+    // Tiles the windows so that each keeps at least its minimum size and none leaves the area.
+    void tileWindows();
     // The action of a menu entry by its text path ("Module/Testfirmen").
     QAction *findAction(const QString &path) const;
 
@@ -53,12 +65,17 @@ private:
     void fillWindowMenu();
     void mergeTools(TWin95Form *form);
     void addReport(const Modinfo::ClassEntry &e);
+    void updateCommands(bool exact);
+    void runCommand(int command);
+    TWin95Form *activeModuleForm() const;
 
     QMdiArea *m_mdi;
     QMenu *m_modules = nullptr;
     QMenu *m_reports = nullptr;
     QMenu *m_window = nullptr;
-    QToolBar *m_formTools = nullptr;
+    QMenu *m_record = nullptr;
+    QHash<int, QAction *> m_commands;
+    QString m_noModules;
     QAction *m_settings = nullptr;
     QAction *m_reload = nullptr;
     bool m_dbFunctions = true;

@@ -40,14 +40,19 @@ QString AppOptions::usage()
 {
     return QStringLiteral(
         "Aufruf: fehlerdoku [Optionen]\n"
-        "  --home DIR          Installations- und Datenverzeichnis\n"
+        "  --home DIR          Datenverzeichnis (Mandanten, Dokumente, Vorlagen, Protokolle)\n"
         "  --tenant NAME       Mandant (Vorgabe: Standard)\n"
         "  --database CONN     Datenbankdatei oder Server (host:pfad, host/port:pfad)\n"
         "  --user NAME         Datenbankbenutzer (Server)\n"
         "  --password TEXT     Kennwort (Server)\n"
+        "  --benutzer NAME     als dieser Programmbenutzer anmelden (ohne Anmeldedialog)\n"
         "  --init-db           Datenbank anlegen oder aktualisieren und beenden\n"
         "  --list-modules      installierte Module auflisten und beenden\n"
-        "  --version           Programmversion ausgeben\n");
+        "  --screenshots DIR   Bilder des Hauptfensters, seines Menüs, der Systemeinstellungen und\n"
+        "                      eines Modulfensters in DIR speichern und beenden\n"
+        "  --quit-when-idle    beenden, sobald das Programm bereit ist (für Messungen)\n"
+        "  --version           Programmversion ausgeben\n"
+        "  --help              diese Hilfe ausgeben\n");
 }
 
 AppOptions AppOptions::parse(const QStringList &args, const QString &executableDir)
@@ -83,6 +88,8 @@ AppOptions AppOptions::parse(const QStringList &args, const QString &executableD
             takeValue(i, QStringLiteral("--password"), o.password);
         else if (a == QLatin1String("--init-db"))
             o.initDb = true;
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            o.help = true;
         else if (a == QLatin1String("--version"))
             o.version = true;
         else if (a == QLatin1String("--list-modules"))
@@ -98,6 +105,21 @@ AppOptions AppOptions::parse(const QStringList &args, const QString &executableD
         o.home = defaultHome(executableDir);
     o.home = QDir(o.home).absolutePath();
     return o;
+}
+
+QStringList moduleSearchDirs(const QString &executableDir)
+{
+    const QDir exe(executableDir);
+    return {QDir::cleanPath(exe.filePath(QStringLiteral("Module"))),
+            QDir::cleanPath(exe.filePath(QStringLiteral("../lib/fehlerdoku/Module")))};
+}
+
+QString moduleDir(const QString &executableDir)
+{
+    for (const QString &d : moduleSearchDirs(executableDir))
+        if (!QDir(d).entryList({QStringLiteral("*.mdl")}, QDir::Files).isEmpty())
+            return d;
+    return QString();
 }
 
 QString schemaDir(const QString &executableDir)

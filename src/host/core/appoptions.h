@@ -17,6 +17,7 @@ struct AppOptions
     bool initDb = false;
     bool version = false;
     bool listModules = false;
+    bool help = false;
     QString error;       // set when the command line is wrong
 
     // The embedded default: <home>/Daten/<tenant>/fehlerdoku.fdb
@@ -32,6 +33,13 @@ struct AppOptions
 // A tenant name is used as a folder name: letters, digits, blanks, "-", "_" and "." only, and
 // not "." or "..".
 bool isValidTenantName(const QString &name);
+
+// Where the installation keeps its module libraries, in the order they are looked for: the
+// "Module" folder beside the program, then "../lib/fehlerdoku/Module" (an installed program in
+// bin/). The data folder (--home) plays no part: modules belong to the installation.
+QStringList moduleSearchDirs(const QString &executableDir);
+// The first of those folders that holds a module library ("*.mdl"); empty when none does.
+QString moduleDir(const QString &executableDir);
 
 // The folder with the numbered database scripts.
 QString schemaDir(const QString &executableDir);

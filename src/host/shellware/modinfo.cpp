@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <dlfcn.h>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 namespace Modinfo {
@@ -82,15 +83,22 @@ void execute(TWin95Form *form, const QVariantList &args, int last, QWidget *call
     }
 }
 
+// A form embedded as a page of another window (the dossier, the settings dialog) belongs there:
+// the menu never activates it, shows it or hands it other arguments.
+bool embedded(const TWin95Form *f)
+{
+    return f->parentWidget() && !f->isWindow() && !qobject_cast<QMdiSubWindow *>(f->parentWidget());
+}
+
 TWin95Form *runningInstance(const ClassEntry &e)
 {
     if (e.getVar)
-        if (TWin95Form *f = e.getVar())
+        if (TWin95Form *f = e.getVar(); f && !embedded(f) && !f->isDestroying())
             return f;
     if (e.manifest && (e.manifest->Flags & ffOnlyOneCanRunning)) {
-        const QList<TWin95Form *> open = OpenForms(e.className);
-        if (!open.isEmpty())
-            return open.first();
+        for (TWin95Form *f : OpenForms(e.className))
+            if (!embedded(f))
+                return f;
     }
     return nullptr;
 }

@@ -63,8 +63,8 @@ void HandleException(const QString &context, QObject *sender, bool quiet)
     QString msg = userText();
     if (msg.isEmpty())
         msg = QStringLiteral("Es ist ein Fehler aufgetreten.");
-    Dialogs::message(parent, msg + QStringLiteral("\n\n(") + context + QLatin1Char(')'), Dialogs::Icon::Critical,
-                     QStringLiteral("Fehler"));
+    // The user reads the German message; where it happened is the protocol's business.
+    Dialogs::message(parent, msg, Dialogs::Icon::Critical, QStringLiteral("Fehler"));
 }
 
 int MsgBox(const QVariantList &args)

@@ -4,9 +4,12 @@
 #include "moduleinfo.h"
 #include "systools.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 TWin95Form::TWin95Form(QWidget *parent) : QWidget(parent) {}
 
@@ -60,6 +63,40 @@ void TWin95Form::runDestroy()
     }
 }
 
+bool TWin95Form::CloseQuery()
+{
+    for (TWin95Form *page : findChildren<TWin95Form *>())
+        if (!page->isDestroying() && !page->CloseQuery())
+            return false;
+    return true;
+}
+
+TWin95Form *TWin95Form::commandTarget() const
+{
+    // The nearest embedded form around the focus; else the first embedded form on view.
+    if (QWidget *focus = QApplication::focusWidget())
+        for (QWidget *w = focus; w && w != this; w = w->parentWidget())
+            if (auto *f = qobject_cast<TWin95Form *>(w))
+                if (isAncestorOf(f))
+                    return f;
+    for (TWin95Form *f : findChildren<TWin95Form *>())
+        if (f->isVisible() && !f->isDestroying())
+            return f;
+    return nullptr;
+}
+
+bool TWin95Form::CommandEnabled(int command)
+{
+    TWin95Form *t = commandTarget();
+    return t && t->CommandEnabled(command);
+}
+
+bool TWin95Form::RunCommand(int command)
+{
+    TWin95Form *t = commandTarget();
+    return t && t->RunCommand(command);
+}
+
 void TWin95Form::setStatusHint(const QString &h)
 {
     if (h == m_hint)
@@ -89,34 +126,64 @@ void TWin95Form::closeModal(int result)
         m_modalLoop->quit();
 }
 
+namespace {
+// The window that carries the form: its MDI sub-window, or the form itself when it is a window of
+// its own. Forms embedded in another form (pages) have none and keep no geometry.
+QWidget *carrier(TWin95Form *f)
+{
+    if (qobject_cast<QMdiSubWindow *>(f->parentWidget()))
+        return f->parentWidget();
+    return f->isWindow() ? f : nullptr;
+}
+} // namespace
+
 void TWin95Form::saveWindowOptions()
 {
-    if (!Options)
+    QWidget *w = carrier(this);
+    if (!Options || !w)
         return;
-    QWidget *w = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-    if (Options & (woLoadSize | woLoadPosition))
+    const bool special = w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
+    // A maximised window keeps the size it had before, so that it comes back to it.
+    if ((Options & (woLoadSize | woLoadPosition)) && (!special || !(Options & woLoadWindowState)))
         Cfg::SetCompValue(this, QStringLiteral("Geometry"), w->geometry());
     if (Options & woLoadWindowState)
-        Cfg::SetCompValue(this, QStringLiteral("WindowState"), int(w->windowState()));
+        Cfg::SetCompValue(this, QStringLiteral("WindowState"), int(w->windowState() & Qt::WindowMaximized));
 }
 
 void TWin95Form::restoreWindowOptions()
 {
-    if (!Options || m_restored)
+    QWidget *w = carrier(this);
+    if (!Options || m_restored || !w)
         return;
     m_restored = true;
-    QWidget *w = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
     const QRect g = Cfg::GetCompValue(this, QStringLiteral("Geometry"), QRect()).toRect();
     if (g.isValid()) {
-        if (Options & woLoadSize)
-            w->resize(g.size());
-        if (Options & woLoadPosition)
-            w->move(g.topLeft());
+        // Never below the window's minimum, and on the area it lives in.
+        QRect area;
+        if (auto *sw = qobject_cast<QMdiSubWindow *>(w)) {
+            if (sw->mdiArea())
+                area = sw->mdiArea()->viewport()->rect();
+        } else if (QScreen *scr = w->screen()) {
+            area = scr->availableGeometry();
+        }
+        QSize size = (Options & woLoadSize) ? g.size() : w->size();
+        size = size.expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
+        if (area.isValid())
+            size = size.boundedTo(area.size().expandedTo(w->minimumSize()));
+        w->resize(size);
+        if (Options & woLoadPosition) {
+            QPoint p = g.topLeft();
+            if (area.isValid()) {
+                p.setX(qBound(area.left(), p.x(), qMax(area.left(), area.right() + 1 - size.width())));
+                p.setY(qBound(area.top(), p.y(), qMax(area.top(), area.bottom() + 1 - size.height())));
+            }
+            w->move(p);
+        }
     }
     if (Options & woLoadWindowState) {
         const int st = Cfg::GetCompValue(this, QStringLiteral("WindowState"), 0).toInt();
-        if (st)
-            w->setWindowState(Qt::WindowStates(st));
+        if (st & Qt::WindowMaximized)
+            w->setWindowState(w->windowState() | Qt::WindowMaximized);
     }
 }
 
@@ -128,6 +195,10 @@ void TWin95Form::showEvent(QShowEvent *e)
 
 void TWin95Form::closeEvent(QCloseEvent *e)
 {
+    if (!m_destroying && !CloseQuery()) {
+        e->ignore();
+        return;
+    }
     saveWindowOptions();
     if (m_modalLoop) {
         if (!ModalResult)

@@ -15,6 +15,9 @@ class TModuleInfo;
 
 enum TWindowOption { woLoadSize = 0x1, woLoadPosition = 0x2, woLoadWindowState = 0x4 };
 
+// The record commands of the host's "Datensatz" menu, which it hands to the active form.
+enum TFormCommand { fcNew, fcSave, fcDelete, fcRefresh, fcSearch };
+
 class FD_SHELLWARE_EXPORT TWin95Form : public QWidget
 {
     Q_OBJECT
@@ -48,6 +51,15 @@ public:
     void runCreate();
     void runDestroy();
 
+    // Asked before the form's window closes (by the user or with the program): false keeps it
+    // open. The default asks the forms embedded in this one (pages), so a pending edit anywhere
+    // inside is not lost without a word.
+    virtual bool CloseQuery();
+    // The record commands: whether `command` can run now, and running it (true when done). The
+    // default hands them to the embedded form that holds the focus, else the first one shown.
+    virtual bool CommandEnabled(int command);
+    virtual bool RunCommand(int command);
+
     // The hint text the form shows in the host's status line.
     QString StatusHint() const { return m_hint; }
     void setStatusHint(const QString &h);
@@ -64,6 +76,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    TWin95Form *commandTarget() const;
     int m_lock = 0;
     bool m_created = false;
     bool m_destroying = false;

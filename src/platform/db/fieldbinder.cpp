@@ -43,6 +43,8 @@ void FieldBinder::bind(QWidget *editor, const QString &field)
         if (co->isEditable())
             connect(co, &QComboBox::editTextChanged, this, [this, co] { userEdited(co); });
     }
+    if (m_readOnly)
+        applyReadOnly(editor);
     show(m_bindings.back());
 }
 
@@ -57,10 +59,33 @@ void FieldBinder::setEnabled(bool on)
 {
     m_enabled = on;
     for (Binding &b : m_bindings)
-        if (b.editor)
+        if (b.editor) {
             b.editor->setEnabled(on);
+            if (on && m_readOnly)
+                applyReadOnly(b.editor);
+        }
     if (on)
         refresh();
+}
+
+void FieldBinder::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    for (Binding &b : m_bindings)
+        if (b.editor)
+            applyReadOnly(b.editor);
+}
+
+void FieldBinder::applyReadOnly(QWidget *editor)
+{
+    if (auto *le = qobject_cast<QLineEdit *>(editor))
+        le->setReadOnly(m_readOnly);
+    else if (auto *pe = qobject_cast<QPlainTextEdit *>(editor))
+        pe->setReadOnly(m_readOnly);
+    else if (auto *co = qobject_cast<QComboBox *>(editor))
+        co->setEnabled(!m_readOnly && m_enabled);
+    else if (auto *cb = qobject_cast<QCheckBox *>(editor))
+        cb->setEnabled(!m_readOnly && m_enabled);
 }
 
 void FieldBinder::setSuspended(bool on)
@@ -76,6 +101,13 @@ void FieldBinder::userEdited(QWidget *editor)
 {
     if (m_updating)
         return;
+    if (m_readOnly) {
+        // Nothing typed into a read-only form reaches the dataset.
+        for (Binding &b : m_bindings)
+            if (b.editor == editor)
+                show(b);
+        return;
+    }
     for (Binding &b : m_bindings) {
         if (b.editor != editor)
             continue;

@@ -30,6 +30,10 @@ public:
     void flush();
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
+    // Read-only editors still show every value, readable: text editors refuse typing, check
+    // boxes and lookups are switched off. Also applies to editors bound later.
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_readOnly; }
     // While suspended the editors are not refreshed (a dataset being opened moves many times);
     // resuming shows the current record once. The editors keep their enabled state.
     void setSuspended(bool on);
@@ -45,12 +49,14 @@ private:
     void show(Binding &b);
     void write(Binding &b);
     void userEdited(QWidget *editor);
+    void applyReadOnly(QWidget *editor);
 
     DataSet *m_ds;
     QVector<Binding> m_bindings;
     bool m_updating = false;
     bool m_enabled = true;
     bool m_suspended = false;
+    bool m_readOnly = false;
 };
 
 } // namespace db

@@ -1,0 +1,131 @@
+#include "application.h"
+
+#include "systools.h"
+#include "win95form.h"
+
+#include "platform/db/dberror.h"
+
+#include <QEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QMetaEnum>
+#include <QWidget>
+
+namespace Shell {
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    UseGermanFormats();
+    setWindowIcon(AppIcon());
+}
+
+QString Application::handlerContext(QObject *receiver, QEvent *event)
+{
+    QString ctx;
+    if (receiver) {
+        // The form the receiver belongs to names the context, as in the modules' own reports.
+        QObject *form = nullptr;
+        for (QObject *o = receiver; o; o = o->parent())
+            if (qobject_cast<TWin95Form *>(o)) {
+                form = o;
+                break;
+            }
+        if (form)
+            ctx = QString::fromLatin1(form->metaObject()->className());
+        if (receiver != form) {
+            const QString name = receiver->objectName().isEmpty()
+                                     ? QString::fromLatin1(receiver->metaObject()->className())
+                                     : receiver->objectName();
+            ctx += ctx.isEmpty() ? name : QLatin1Char('.') + name;
+        }
+    }
+    if (event) {
+        const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+        ctx += QLatin1Char('.') + (type ? QString::fromLatin1(type) : QString::number(int(event->type())));
+    }
+    return ctx;
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const db::Abort &) {
+        // The silent abort ends an operation without a word.
+        return true;
+    } catch (...) {
+        // A report that itself fails (while its message box runs, say) goes to the protocol only.
+        static int depth = 0;
+        ++depth;
+        try {
+            Systools::HandleException(handlerContext(receiver, event), nullptr, depth > 1);
+        } catch (...) {
+        }
+        --depth;
+        return true;
+    }
+}
+
+QIcon AppIcon()
+{
+    static QIcon icon;
+    if (!icon.isNull())
+        return icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal u = size / 16.0;
+        // The sheet with a folded corner and three lines of text.
+        QPainterPath sheet;
+        sheet.moveTo(2.5 * u, 0.5 * u);
+        sheet.lineTo(10 * u, 0.5 * u);
+        sheet.lineTo(13.5 * u, 4 * u);
+        sheet.lineTo(13.5 * u, 15.5 * u);
+        sheet.lineTo(2.5 * u, 15.5 * u);
+        sheet.closeSubpath();
+        p.setPen(QPen(QColor(0x2f, 0x4f, 0x6f), qMax(1.0, 0.8 * u)));
+        p.setBrush(QColor(0xfb, 0xfb, 0xf6));
+        p.drawPath(sheet);
+        p.setBrush(QColor(0xd8, 0xe0, 0xe8));
+        p.drawPolygon(QPolygonF({QPointF(10 * u, 0.5 * u), QPointF(10 * u, 4 * u), QPointF(13.5 * u, 4 * u)}));
+        p.setPen(QPen(QColor(0x6a, 0x84, 0x9c), qMax(1.0, 0.9 * u), Qt::SolidLine, Qt::RoundCap));
+        for (qreal y : {6.0, 8.5, 11.0})
+            p.drawLine(QPointF(4.5 * u, y * u), QPointF((y > 10 ? 7.5 : 11.5) * u, y * u));
+        // The red mark of a complaint.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xc6, 0x28, 0x28));
+        p.drawEllipse(QPointF(11.5 * u, 11.5 * u), 4.2 * u, 4.2 * u);
+        p.setPen(QPen(Qt::white, qMax(1.0, 1.5 * u), Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(11.5 * u, 9.2 * u), QPointF(11.5 * u, 11.9 * u));
+        p.drawPoint(QPointF(11.5 * u, 14.0 * u));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+void UseGermanFormats()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+QString ShortHint(const QString &hint)
+{
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.left(bar);
+}
+
+QString LongHint(const QString &hint)
+{
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return hint;
+    const QString tail = hint.mid(bar + 1);
+    return tail.isEmpty() ? hint.left(bar) : tail;
+}
+
+} // namespace Shell

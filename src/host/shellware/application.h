@@ -1,0 +1,41 @@
+#pragma once
+// The program's application object: one safety net for every event handler and slot, and German
+// formats for dates, times and numbers whatever the machine's locale is.
+//
+// Qt delivers every event (key presses, clicks, timers, queued slot calls) through notify(); an
+// exception that leaves a handler is caught there, written to the protocol and shown to the user
+// as its German message, and the program goes on with the next event. Without it the exception
+// would unwind into Qt's event loop and end the process.
+
+#include "shellware_global.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace Shell {
+
+class FD_SHELLWARE_EXPORT Application : public QApplication
+{
+    Q_OBJECT
+public:
+    Application(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // The context text a failure in an event handler of `receiver` is recorded with: the class
+    // of the form it belongs to, the receiver's name and the event ("TPersonForm.Vorname.KeyPress").
+    static QString handlerContext(QObject *receiver, QEvent *event);
+};
+
+// The program's icon (a sheet with a red mark), drawn for the usual sizes.
+FD_SHELLWARE_EXPORT QIcon AppIcon();
+
+// German (de_DE) as the default locale of every widget and every QLocale() the program makes.
+FD_SHELLWARE_EXPORT void UseGermanFormats();
+
+// A hint may have the form "short|long": the tool tip shows the short part, the status line the
+// long one. A hint without "|" is both.
+FD_SHELLWARE_EXPORT QString ShortHint(const QString &hint);
+FD_SHELLWARE_EXPORT QString LongHint(const QString &hint);
+
+} // namespace Shell
