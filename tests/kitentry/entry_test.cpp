@@ -1,3 +1,4 @@
+#include "host/shellware/application.h"
 #include "host/shellware/dialogs.h"
 #include "host/shellware/systools.h"
 #include "kit/entry/dateentry.h"
@@ -15,6 +16,12 @@
 #include <gtest/gtest.h>
 
 using namespace kit;
+
+// No test waits for a click: a dialog nobody expected fails the test.
+static void scriptDialogs()
+{
+    Dialogs::setScripted(true, [](const QString &what) { ADD_FAILURE() << what.toStdString(); });
+}
 
 TEST(DateEntry, ShortFormsBecomeFullDates)
 {
@@ -45,7 +52,7 @@ TEST(DateEntry, ShortFormsBecomeFullDates)
     }
 }
 
-TEST(DateEntry, EditIsNormalisedOnLeavingAndEmptiedWhenInvalid)
+TEST(DateEntry, EditIsNormalisedOnLeavingAndKeptForCorrectionWhenInvalid)
 {
     QWidget w;
     auto *edit = new QLineEdit(&w);
@@ -63,9 +70,11 @@ TEST(DateEntry, EditIsNormalisedOnLeavingAndEmptiedWhenInvalid)
     Systools::Protocol::instance().clear();
     edit->setFocus();
     edit->setText(QStringLiteral("31.02."));
+    Dialogs::expectMessage(QStringLiteral("\u201E31.02.\u201C ist kein gültiges Datum."));
     other->setFocus();
     QApplication::processEvents();
-    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(Dialogs::pendingExpectations(), 0);
+    EXPECT_EQ(edit->text(), QStringLiteral("31.02."));
     ASSERT_FALSE(Systools::Protocol::instance().lines().isEmpty());
     EXPECT_EQ(Systools::Protocol::instance().lines().last().context, QStringLiteral("FormatDatum"));
 }
@@ -126,7 +135,7 @@ TEST(TimeEntry, InvalidEditShowsTheMessageAndKeepsFocus)
     QApplication::processEvents();
     EXPECT_EQ(edit->text(), QStringLiteral("09:30"));
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char('\n')).toStdString();
-    Dialogs::setScripted(false);
+    scriptDialogs();
 }
 
 TEST(Telephone, NumbersAreNormalised)
@@ -300,7 +309,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    Shell::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    scriptDialogs();
     return RUN_ALL_TESTS();
 }

@@ -55,17 +55,27 @@ Reply runReal(QWidget *parent, const Request &r)
             rep.button = No;
         break;
     }
-    case Kind::Input: {
-        bool ok = false;
-        rep.value = QInputDialog::getText(parent, title, r.text, r.password ? QLineEdit::Password : QLineEdit::Normal,
-                                          r.value, &ok);
-        rep.button = ok ? Ok : Cancel;
-        break;
-    }
+    case Kind::Input:
     case Kind::Choice: {
-        bool ok = false;
-        const int cur = qMax(0, int(r.items.indexOf(r.value)));
-        rep.value = QInputDialog::getItem(parent, title, r.text, r.items, cur, false, &ok);
+        QInputDialog dlg(parent);
+        dlg.setWindowTitle(title);
+        dlg.setLabelText(r.text);
+        if (r.kind == Kind::Choice) {
+            dlg.setComboBoxItems(r.items);
+            dlg.setComboBoxEditable(false);
+            dlg.setTextValue(r.items.value(qMax(0, int(r.items.indexOf(r.value)))));
+        } else {
+            dlg.setTextEchoMode(r.password ? QLineEdit::Password : QLineEdit::Normal);
+            dlg.setTextValue(r.value);
+        }
+        // Wide enough for its title and its texts: a login or tenant choice is never a sliver.
+        int want = 360;
+        for (const QString &t : QStringList{title, r.text} + r.items)
+            want = qMax(want, dlg.fontMetrics().horizontalAdvance(t) + 140);
+        dlg.resize(qMin(want, 720), dlg.sizeHint().height());
+        dlg.setMinimumWidth(qMin(want, 720));
+        const bool ok = dlg.exec() == QDialog::Accepted;
+        rep.value = ok ? dlg.textValue() : QString();
         rep.button = ok ? Ok : Cancel;
         break;
     }

@@ -4,6 +4,7 @@
 #include "platform/db/dberror.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -73,12 +74,12 @@ bool FormatDatum(QLineEdit *edit)
             edit->setText(normal);
         return true;
     }
+    // The typed text stays for correction, and the user is told why.
     try {
         throw std::runtime_error(QStringLiteral("\u201E%1\u201C ist kein gültiges Datum.").arg(text).toStdString());
     } catch (...) {
-        Systools::HandleException(QStringLiteral("FormatDatum"), edit, true);
+        Systools::HandleException(QStringLiteral("FormatDatum"), edit, false);
     }
-    edit->clear();
     return false;
 }
 
@@ -115,8 +116,12 @@ bool DateEntryFilter::eventFilter(QObject *obj, QEvent *ev)
             return false;
         return true; // swallowed
     }
-    if (ev->type() == QEvent::FocusOut && !m_edit->text().trimmed().isEmpty())
-        emit normalized(FormatDatum(m_edit));
+    if (ev->type() == QEvent::FocusOut && !m_edit->text().trimmed().isEmpty()) {
+        // Another window or a menu taking the focus is no leaving of the edit.
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(ev)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            emit normalized(FormatDatum(m_edit));
+    }
     return false;
 }
 

@@ -26,9 +26,9 @@ FD_KITENTRY_EXPORT QDate ParseGermanDate(const QString &text, const QDate &today
 // ist kein gültiges Datum (Kunde seit).").
 FD_KITENTRY_EXPORT std::function<QVariant(const QString &)> DateFieldSetter(const QString &fieldCaption);
 
-// Normalises the edit's text in place. An invalid date is reported quietly to the protocol with
-// the context "FormatDatum" and the edit is emptied; returns false then. A blank edit is left as
-// it is.
+// Normalises the edit's text in place. An invalid date is reported (protocol context "FormatDatum",
+// a German message to the user) and stays in the edit for correction; returns false
+// then. A blank edit is left as it is.
 FD_KITENTRY_EXPORT bool FormatDatum(QLineEdit *edit);
 
 // The key filter of date edits: only digits, ".", ":" and Backspace are typed (navigation keys
