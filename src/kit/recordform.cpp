@@ -281,8 +281,13 @@ bool RecordForm::MoveTo(qint64 id)
     bool found = false;
     {
         FormLock lock(this);
-        if (m_record && m_record->isEditing())
+        if (m_record && m_record->isEditing()) {
             m_record->post();
+            // The list shows what was just saved.
+            ApplyMacros();
+            m_list->close();
+            m_list->open();
+        }
         found = m_list->locate(QStringLiteral("ID"), id);
         if (found)
             syncRecordToList();

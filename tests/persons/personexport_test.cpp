@@ -5,6 +5,7 @@
 
 #include "host/shellware/cfg.h"
 #include "host/shellware/dialogs.h"
+#include "host/shellware/systools.h"
 #include "host/shellware/modinfo.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -144,7 +145,10 @@ TEST_F(PersonTest, ExportToAnUnwritablePlaceReportsAndKeepsTheSettings)
     addPerson(QStringLiteral("Adam"), 3);
     TWin95Form *f = open();
     Dialogs::expect(Dialogs::Kind::SaveFile, {Dialogs::Ok, QDir(m_home.path()).filePath(QStringLiteral("fehlt/x.csv"))});
-    Dialogs::expectMessage(QStringLiteral("Person.ExportPerson1"));
+    Dialogs::expectMessage(QStringLiteral("kann nicht angelegt werden"));
     f->findChild<QAction *>(QStringLiteral("sbExport"))->trigger();
+    // Where it happened is written to the protocol, not into the message.
+    ASSERT_FALSE(Systools::Protocol::instance().lines().isEmpty());
+    EXPECT_TRUE(Systools::Protocol::instance().lines().last().context.startsWith(QStringLiteral("Person.ExportPerson1")));
     EXPECT_FALSE(Cfg::GetCompValue(f, QStringLiteral("ExportFileName")).isValid());
 }

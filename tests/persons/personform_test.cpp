@@ -10,6 +10,7 @@
 #include "host/shellware/systools.h"
 #include "host/shellware/user.h"
 #include "platform/db/dataset.h"
+#include "platform/db/datasetmodel.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
@@ -385,6 +386,29 @@ TEST_F(PersonTest, BranchAssignmentAndItsMessages)
     EXPECT_FALSE(f->findChild<QToolButton *>(QStringLiteral("sbFirmaWaehlen"))->isEnabled());
 }
 
+TEST_F(PersonTest, AReadOnlyUserTypingIntoTheRegisterChangesNothing)
+{
+    const int p = addPerson(QStringLiteral("Adler"), 3, QStringLiteral("Anna"));
+    User::SetCurrentUser(QStringLiteral("benutzer"), 1, 2);
+    TWin95Form *f = open({p});
+    f->show();
+    QLineEdit *vorname = edit(f, "edVorname");
+    // The value is shown, readable, and the window says why it cannot be changed.
+    EXPECT_EQ(vorname->text(), QStringLiteral("Anna"));
+    EXPECT_TRUE(vorname->isEnabled());
+    EXPECT_TRUE(vorname->isReadOnly());
+    EXPECT_TRUE(f->windowTitle().endsWith(QStringLiteral("(nur Lesezugriff)"))) << f->windowTitle().toStdString();
+    // Real key presses: no message, no edit state, nothing stored.
+    vorname->setFocus();
+    QTest::keyClicks(vorname, QStringLiteral("Berta"));
+    QTest::keyClick(vorname, Qt::Key_Delete);
+    EXPECT_EQ(vorname->text(), QStringLiteral("Anna"));
+    EXPECT_EQ(record(f)->state(), db::DataSet::Browse);
+    EXPECT_EQ(sql(QStringLiteral("select VORNAME from PERSON where ID = %1").arg(p)).toString(), QStringLiteral("Anna"));
+    // Closing asks nothing: there is nothing to save.
+    EXPECT_TRUE(f->CloseQuery());
+}
+
 TEST_F(PersonTest, MailButtonHandsTheAddressToTheDesktop)
 {
     const int p = addPerson(QStringLiteral("Post"), 3);
@@ -445,6 +469,27 @@ TEST_F(PersonTest, MaintenanceSweepRepairsAndRemoves)
     EXPECT_FALSE(nav(f)->button(TExtNavigator::nbExtra)->isVisibleTo(f));
 }
 
+TEST_F(PersonTest, TimeStampsShowInGermanTwentyFourHourNotation)
+{
+    struct Case { int id; const char *dc, *dm; const char *shownDc, *shownDm; } cases[] = {
+        {201, "2024-03-05 13:51:00", "2024-12-31 00:05:00", "05.03.2024 13:51", "31.12.2024 00:05"},
+        {202, "2023-07-01 09:07:00", "2023-07-01 23:59:00", "01.07.2023 09:07", "01.07.2023 23:59"},
+    };
+    for (const Case &c : cases)
+        exec(QStringLiteral("insert into PERSON (ID, NACHNAME, TYP, DC, DM) values (%1, 'Zeit%1', 4, '%2', '%3')")
+                 .arg(c.id)
+                 .arg(QLatin1String(c.dc), QLatin1String(c.dm)));
+    for (const Case &c : cases) {
+        TWin95Form *f = open({QVariant(c.id)});
+        ASSERT_EQ(idOf(record(f)), c.id);
+        EXPECT_EQ(edit(f, "edDC")->text(), QLatin1String(c.shownDc)) << c.id;
+        EXPECT_EQ(edit(f, "edDM")->text(), QLatin1String(c.shownDm)) << c.id;
+        // The stamps are shown, never typed.
+        EXPECT_TRUE(edit(f, "edDC")->isReadOnly());
+        EXPECT_TRUE(edit(f, "edDM")->isReadOnly());
+    }
+}
+
 TEST_F(PersonTest, CharacteristicCaptionsFromTheHostIni)
 {
     {
@@ -486,6 +531,14 @@ TEST_F(PersonTest, MovingAwayFromAnEditedPersonSavesIt)
         EXPECT_EQ(sql(QStringLiteral("select ORT from PERSON where ID = %1").arg(k.from)).toString(), how);
         EXPECT_EQ(f->property("Person_ID").toLongLong(), k.to) << k.how;
         EXPECT_EQ(idOf(list(f)), k.to) << k.how;
+        // The list shows the saved value at once, not after "Aktualisieren".
+        auto *model = qobject_cast<db::DataSetModel *>(grid->model());
+        ASSERT_NE(model, nullptr);
+        QString shown;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (list(f)->rowValue(r, list(f)->fieldIndex(QStringLiteral("ID"))).toLongLong() == k.from)
+                shown = model->index(r, model->columnIndexOf(QStringLiteral("ORT"))).data().toString();
+        EXPECT_EQ(shown, how) << k.how;
     }
     // A new person is saved when the page changes and stays in edit state.
     nav(f)->click(TExtNavigator::nbInsert);

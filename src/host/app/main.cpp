@@ -4,6 +4,7 @@
 #include "host/app/login.h"
 #include "host/app/startup.h"
 #include "host/app/mainwindow.h"
+#include "host/app/screenshots.h"
 #include "host/app/systemeinstellung.h"
 #include "host/core/appoptions.h"
 #include "host/recordware/datenmodul.h"
@@ -250,39 +251,9 @@ int main(int argc, char **argv)
                 });
             });
         }
-        if (!extra.screenshotDir.isEmpty()) {
-            QObject::connect(&startup, &hostapp::Startup::ready, &w, [&w, &extra]() {
-                QTimer::singleShot(300, &w, [&w, &extra]() {
-                    QDir().mkpath(extra.screenshotDir);
-                    w.grab().save(QDir(extra.screenshotDir).filePath(QStringLiteral("hauptfenster.png")));
-                    w.menuBar()->actions().at(1)->menu()->popup(w.mapToGlobal(QPoint(60, 24)));
-                    QTimer::singleShot(300, &w, [&w, &extra]() {
-                        QScreen *scr = w.screen();
-                        if (scr)
-                            scr->grabWindow(0).save(QDir(extra.screenshotDir).filePath(QStringLiteral("menue.png")));
-                        if (QWidget *pop = QApplication::activePopupWidget())
-                            pop->close();
-                        TSystemEinstellungForm dlg(Dm::DatenModul()->Database(), &w);
-                        dlg.show();
-                        QApplication::processEvents();
-                        dlg.grab().save(QDir(extra.screenshotDir).filePath(QStringLiteral("systemeinstellungen.png")));
-                        dlg.done(0);
-                        // A module window inside the main window, when a module is installed.
-                        const QList<QAction *> entries = w.moduleMenu()->actions();
-                        for (QAction *a : entries)
-                            if (const Modinfo::ClassEntry *e = Modinfo::FindClass(a->objectName());
-                                e && !(e->manifest->Flags & ffModal)) {
-                                a->trigger();
-                                break;
-                            }
-                        QTimer::singleShot(300, &w, [&w, &extra]() {
-                            w.grab().save(QDir(extra.screenshotDir).filePath(QStringLiteral("formular.png")));
-                            QApplication::quit();
-                        });
-                    });
-                });
-            });
-        }
+        if (!extra.screenshotDir.isEmpty())
+            QObject::connect(&startup, &hostapp::Startup::ready, &w,
+                             [&w, &extra]() { hostapp::TakeScreenshots(&w, extra.screenshotDir); });
         rc = app.exec();
         Modinfo::DestroyAllForms();
     }

@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QRegularExpression>
 #include <QScreen>
@@ -46,7 +47,8 @@ void MainWindow::restoreWindowState()
     if (saved.isValid() && avail.intersects(saved)) {
         setGeometry(QRect(saved.topLeft(), saved.size().boundedTo(avail.size())));
     } else {
-        const QSize size = QSize(1024, 700).boundedTo(avail.size());
+        // The first time: most of the screen, so that the windows of the modules fit side by side.
+        const QSize size = (avail.size() * 0.9).expandedTo(QSize(1024, 700)).boundedTo(avail.size());
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, avail));
     }
     if (Cfg::GetGlobalValue(QStringLiteral("MainWindow/Maximized"), false).toBool())
@@ -292,6 +294,38 @@ void MainWindow::showForm(TWin95Form *form, const Modinfo::ClassEntry &entry)
     sw->show();
     m_mdi->setActiveSubWindow(sw);
     subWindowActivated(sw);
+    // Its tool bar may have taken room from the work area: the window stays inside it.
+    fitIntoArea(sw);
+    // A form that builds part of its content when it is run (pages, lists) asks for more room
+    // afterwards: the first time it gets it; later it keeps the size the user gave it.
+    const bool saved = Cfg::GetCompValue(form, QStringLiteral("Geometry")).isValid();
+    QPointer<QMdiSubWindow> guard(sw);
+    QTimer::singleShot(0, this, [this, guard, saved]() {
+        if (!guard || guard->isMaximized() || guard->isMinimized())
+            return;
+        QSize want = guard->size().expandedTo(guard->minimumSizeHint());
+        if (!saved)
+            want = want.expandedTo(guard->sizeHint());
+        if (want != guard->size()) {
+            guard->resize(want);
+            fitIntoArea(guard);
+        }
+    });
+}
+
+void MainWindow::fitIntoArea(QMdiSubWindow *sw)
+{
+    if (sw->isMaximized() || sw->isMinimized())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    if (area.width() < 100 || area.height() < 100)
+        return;
+    const QSize min = sw->minimumSizeHint().expandedTo(sw->minimumSize());
+    const QSize size = sw->size().boundedTo(area.size()).expandedTo(min);
+    QPoint p = sw->pos();
+    p.setX(qMax(area.left(), qMin(p.x(), area.right() + 1 - size.width())));
+    p.setY(qMax(area.top(), qMin(p.y(), area.bottom() + 1 - size.height())));
+    sw->setGeometry(QRect(p, size));
 }
 
 void MainWindow::activateForm(TWin95Form *form)

@@ -66,6 +66,7 @@ private:
     void mergeTools(TWin95Form *form);
     void addReport(const Modinfo::ClassEntry &e);
     void updateCommands(bool exact);
+    void fitIntoArea(QMdiSubWindow *sw);
     void runCommand(int command);
     TWin95Form *activeModuleForm() const;
 

@@ -30,7 +30,7 @@ const ButtonDef kButtons[] = {
     {TExtNavigator::nbEdit, "nbEdit", "Bearbeiten", QStyle::SP_FileDialogDetailedView},
     {TExtNavigator::nbPost, "nbPost", "Speichern", QStyle::SP_DialogSaveButton},
     {TExtNavigator::nbCancel, "nbCancel", "Abbrechen", QStyle::SP_DialogCancelButton},
-    {TExtNavigator::nbExtra, "nbExtra", "Wartung", QStyle::SP_BrowserReload},
+    {TExtNavigator::nbExtra, "nbExtra", "Wartung", QStyle::SP_DialogResetButton},
     {TExtNavigator::nbRefresh, "nbRefresh", "Aktualisieren", QStyle::SP_BrowserReload},
 };
 // The style's icons are read from image files each time they are asked for; every record form has
