@@ -70,7 +70,7 @@ Reply runReal(QWidget *parent, const Request &r)
         }
         // Wide enough for its title and its texts: a login or tenant choice is never a sliver.
         int want = 360;
-        for (const QString &t : QStringList{title, r.text} + r.items)
+        for (const QString &t : QStringList{title} + r.text.split(QLatin1Char('\n')) + r.items)
             want = qMax(want, dlg.fontMetrics().horizontalAdvance(t) + 140);
         dlg.resize(qMin(want, 720), dlg.sizeHint().height());
         dlg.setMinimumWidth(qMin(want, 720));
