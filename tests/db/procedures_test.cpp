@@ -5,6 +5,7 @@
 #include "support/testdb.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -81,20 +82,30 @@ TEST(Procedures, TwoAttachmentsNeverDrawTheSameNumber)
     EXPECT_TRUE(Query::selectValue(c, QStringLiteral("select NR from SP_GET_NUMMER('gibtsnicht', null, null, null, null, null)")).toString().isEmpty());
 }
 
-// The procedures' own contract checks, run by Firebird's isql on a fresh database: every line it
-// prints for a check starts with "ok" or "FAIL".
+// The procedures' own contract checks, run by Firebird's isql on a fresh database: every check
+// prints one line that starts with "ok" or "FAIL". Each check must answer with "ok": one that fails,
+// errors, or prints nothing at all (a procedure that returns no row) fails the test.
 TEST(Procedures, ContractChecksPassInIsql)
 {
+    const QString script = QStringLiteral(FD_TEST_SCHEMA_DIR "/../tests/db/procedures_check.sql");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const int checks = int(QString::fromUtf8(f.readAll()).count(QStringLiteral("'ok   ', 'FAIL '")));
+    ASSERT_GT(checks, 0);
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("proc.fdb"));
     TestDb::createAt(path);
     QProcess isql;
     isql.setProcessChannelMode(QProcess::SeparateChannels);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-i"),
-                                           QStringLiteral(FD_TEST_SCHEMA_DIR "/../tests/db/procedures_check.sql"), path,
-                                           QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+    // -b: the first error ends the run with a non-zero exit code.
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                                           QStringLiteral("-i"), script, path, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
     ASSERT_TRUE(isql.waitForFinished(120000));
     const QString out = QString::fromUtf8(isql.readAllStandardOutput());
+    const QString err = QString::fromUtf8(isql.readAllStandardError());
+    EXPECT_EQ(isql.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(isql.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.trimmed().isEmpty()) << err.toStdString();
     int ok = 0;
     QStringList failed;
     for (const QString &line : out.split(QLatin1Char('\n'))) {
@@ -105,5 +116,5 @@ TEST(Procedures, ContractChecksPassInIsql)
             failed << l;
     }
     EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char('\n')).toStdString();
-    EXPECT_GT(ok, 50) << out.left(2000).toStdString();
+    EXPECT_EQ(ok, checks) << out.left(4000).toStdString();
 }

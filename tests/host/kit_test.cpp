@@ -14,6 +14,7 @@
 #include "platform/db/transaction.h"
 
 #include <QFile>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -158,30 +159,44 @@ TEST_F(KitTest, AFailedPostRefusesThePageChange)
 
 TEST_F(KitTest, HostIniNamesTheCharacteristicFields)
 {
-    struct Case { const char *ini; bool show1; bool show2; const char *caption1; } cases[] = {
-        {nullptr, false, false, ""},
-        {"[TAndereForm]\nZusatz1=X\n", false, false, ""},
-        {"[TTestRecordForm]\nZusatz1=Kostenstelle\nZusatz2=\n", true, false, "Kostenstelle"},
-        {"[TTestRecordForm]\nZusatz1=Kostenstelle\nZusatz2=Region\n", true, true, "Kostenstelle"},
+    struct Case { const char *ini; const char *caption1; const char *caption2; } cases[] = {
+        {nullptr, "", ""},
+        {"[TAndereForm]\nZusatz1=X\n", "", ""},
+        {"[TTestRecordForm]\nZusatz1=Kostenstelle\nZusatz2=\n", "Kostenstelle", ""},
+        {"[TTestRecordForm]\nZusatz1=Kostenstelle\nZusatz2=Region\n", "Kostenstelle", "Region"},
+        {"[TTestRecordForm]\nZusatz2=Region\n", "", "Region"},
     };
     for (const Case &c : cases) {
+        const std::string row = c.ini ? c.ini : "-";
         QFile::remove(Cfg::HostIniPath());
         if (c.ini) {
             QFile f(Cfg::HostIniPath());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.ini);
         }
-        Opened o = openForm();
-        const QList<QLabel *> labels = o.form->findChildren<QLabel *>();
-        auto *z1 = o.form->findChild<QLineEdit *>(QStringLiteral("ZUSATZ1"));
-        auto *z2 = o.form->findChild<QLineEdit *>(QStringLiteral("ZUSATZ2"));
-        EXPECT_EQ(z1->isVisibleTo(o.form), c.show1) << (c.ini ? c.ini : "-");
-        EXPECT_EQ(z2->isVisibleTo(o.form), c.show2) << (c.ini ? c.ini : "-");
-        bool captionShown = false;
-        for (QLabel *l : labels)
-            captionShown = captionShown || (l->text() == QString::fromUtf8(c.caption1) && l->isVisibleTo(o.form) && c.show1);
-        EXPECT_EQ(captionShown, c.show1);
-        Modinfo::DestroyForm(o.form);
+        TWin95Form *form = openForm().form;
+        ASSERT_NE(form, nullptr);
+        // Each field and its caption are shown exactly when the INI names it, with that name.
+        auto captionOf = [](QLineEdit *edit) {
+            auto *rows = qobject_cast<QFormLayout *>(edit->parentWidget()->layout());
+            return rows ? qobject_cast<QLabel *>(rows->labelForField(edit)) : nullptr;
+        };
+        auto *z1 = form->findChild<QLineEdit *>(QStringLiteral("ZUSATZ1"));
+        auto *z2 = form->findChild<QLineEdit *>(QStringLiteral("ZUSATZ2"));
+        ASSERT_TRUE(z1 && z2 && captionOf(z1) && captionOf(z2));
+        const struct { QLabel *label; QLineEdit *edit; QString caption; } fields[] = {
+            {captionOf(z1), z1, QString::fromUtf8(c.caption1)},
+            {captionOf(z2), z2, QString::fromUtf8(c.caption2)},
+        };
+        for (const auto &f : fields) {
+            const bool named = !f.caption.isEmpty();
+            EXPECT_EQ(f.edit->isVisibleTo(form), named) << row << f.edit->objectName().toStdString();
+            EXPECT_EQ(f.label->isVisibleTo(form), named) << row << f.edit->objectName().toStdString();
+            if (named) {
+                EXPECT_EQ(f.label->text(), f.caption) << row;
+            }
+        }
+        Modinfo::DestroyForm(form);
     }
 }
 

@@ -164,15 +164,28 @@ TEST_F(ModulesTest, ReadOnlyStateFollowsSecurityAndUserLevel)
 
 TEST_F(ModulesTest, ModalFormRunsToItsEndAndOnlyOneInstance)
 {
-    QString seen;
+    QString seen, seenAgain;
+    TWin95Form *second = nullptr;
     QTimer::singleShot(0, [&]() {
         const QList<TWin95Form *> open = Modinfo::OpenForms(QStringLiteral("TTestDialogForm"));
         ASSERT_EQ(open.size(), 1);
         seen = Systools::GetCompStrProp(open.first(), QStringLiteral("Text"));
+        // A second start while it runs makes no second dialog: the running one gets the arguments.
+        // (Should a second one run after all, it is closed again so that the test fails, not hangs.)
+        QTimer::singleShot(0, []() {
+            const QList<TWin95Form *> now = Modinfo::OpenForms(QStringLiteral("TTestDialogForm"));
+            if (now.size() > 1)
+                now.last()->closeModal(2);
+        });
+        second = run(QStringLiteral("TTestDialogForm"), {QStringLiteral("Nochmal")});
+        EXPECT_EQ(Modinfo::OpenForms(QStringLiteral("TTestDialogForm")), open);
+        seenAgain = Systools::GetCompStrProp(open.first(), QStringLiteral("Text"));
         open.first()->closeModal(1);
     });
     EXPECT_EQ(run(QStringLiteral("TTestDialogForm"), {QStringLiteral("Hallo")}), nullptr);
     EXPECT_EQ(seen, QStringLiteral("Hallo"));
+    EXPECT_EQ(seenAgain, QStringLiteral("Nochmal"));
+    EXPECT_NE(second, nullptr);
     EXPECT_TRUE(Modinfo::OpenForms(QStringLiteral("TTestDialogForm")).isEmpty());
 }
 

@@ -152,9 +152,14 @@ TEST_F(StartupTest, AConnectionReadyBeforeTheWindowWaitsForItAndClosingEarlyIsSa
     {
         hostapp::Startup s(options(QStringLiteral("Frueh")), QStringLiteral(FD_TEST_SCHEMA_DIR), QStringLiteral("benutzer"));
         QSignalSpy ready(&s, &hostapp::Startup::ready);
+        QSignalSpy opened(&s, &hostapp::Startup::databaseOpened);
         s.start();
         // The worker reports back; without a window nothing happens yet.
-        EXPECT_FALSE(ready.wait(1500));
+        ASSERT_TRUE(opened.wait(60000));
+        EXPECT_TRUE(opened.first().first().toBool());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ready.count(), 0);
+        EXPECT_FALSE(s.isReady());
         MainWindow w;
         s.setWindow(&w);
         ASSERT_TRUE(ready.wait(60000));
@@ -171,5 +176,19 @@ TEST_F(StartupTest, AConnectionReadyBeforeTheWindowWaitsForItAndClosingEarlyIsSa
         s.reset();
         QCoreApplication::processEvents();
         EXPECT_FALSE(databaseFunctionsOn(w));
+        // Nothing is left open: the tenant's database has no user attachment but the one that looks.
+        db::Database look;
+        db::ConnectionParams p;
+        p.database = QDir(folder).filePath(QStringLiteral("fehlerdoku.fdb"));
+        look.setParams(p);
+        look.open();
+        db::Transaction tr(&look, db::Transaction::readParams());
+        tr.start();
+        EXPECT_EQ(db::Query::selectValue(tr, QStringLiteral("select count(*) from MON$ATTACHMENTS "
+                                                            "where MON$SYSTEM_FLAG = 0 and MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
+                      .toInt(),
+                  0);
+        tr.commit();
+        look.close();
     }
 }

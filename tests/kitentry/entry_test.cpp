@@ -134,6 +134,8 @@ TEST(TimeEntry, InvalidEditShowsTheMessageAndKeepsFocus)
     other->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(edit->text(), QStringLiteral("09:30"));
+    // The message was shown, once.
+    EXPECT_EQ(Dialogs::pendingExpectations(), 0);
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char('\n')).toStdString();
     scriptDialogs();
 }
@@ -288,15 +290,19 @@ TEST(WebLinks, TypedAddressesBecomeSafeLinks)
         // Header injection stays part of the address, percent-encoded.
         {"a@b.de?cc=c@d.de&body=x", "mailto:a@b.de%3Fcc=c@d.de&body=x", "http://a@b.de?cc=c@d.de&body=x"},
         {"www.schneider.de", "mailto:www.schneider.de", "http://www.schneider.de"},
-        {"https://example.de/x?y=1", "", "https://example.de/x?y=1"},
-        {"file:///etc/passwd", "", ""},
-        {"/usr/bin/xterm", "", ""},
+        // Whatever is typed, a mail link stays a mail link (the mail program gets it as the
+        // recipient), and a web link is http or https or nothing: no file or program is opened.
+        {"https://example.de/x?y=1", "mailto:https://example.de/x%3Fy=1", "https://example.de/x?y=1"},
+        {"file:///etc/passwd", "mailto:file:///etc/passwd", ""},
+        {"/usr/bin/xterm", "mailto:/usr/bin/xterm", ""},
         {"   ", "", ""},
     };
     for (const Case &c : cases) {
         const QString typed = QString::fromUtf8(c.typed);
-        if (*c.mail) {
-            EXPECT_EQ(MailUrl(typed).toString(QUrl::FullyEncoded), QString::fromUtf8(c.mail)) << c.typed;
+        const QUrl mail = MailUrl(typed);
+        EXPECT_EQ(mail.toString(QUrl::FullyEncoded), QString::fromUtf8(c.mail)) << c.typed;
+        if (!mail.isEmpty()) {
+            EXPECT_EQ(mail.scheme(), QStringLiteral("mailto")) << c.typed;
         }
         EXPECT_EQ(WebUrl(typed).toString(), QString::fromUtf8(c.web)) << c.typed;
     }

@@ -75,6 +75,7 @@ void Startup::start()
             [this, r, ok, message, engineText]() {
                 m_open = r;
                 m_outcome = Outcome{ok, message, engineText};
+                emit databaseOpened(ok);
                 opened();
             },
             Qt::QueuedConnection);

@@ -41,6 +41,8 @@ public:
     const host::OpenResult &openResult() const { return m_open; }
 
 signals:
+    // The worker has opened the database (or failed to); login and ready() wait for the window.
+    void databaseOpened(bool ok);
     // Connected and logged in; menus are on.
     void ready();
     // The session cannot start: 1 after an error (already shown), 0 when the user cancelled the login.
