@@ -1,8 +1,12 @@
-// Replays inputs into LLVMFuzzerTestOneInput when the target is built without libFuzzer: files
-// named on the command line, or a given count of reproducible inputs from a seed list, random
-// bytes and mutations of earlier inputs.
+// Replays inputs into LLVMFuzzerTestOneInput when the target is built without libFuzzer: the
+// seed files named on the command line (a folder stands for every file in it, e.g. the checked-in
+// fuzz/corpus/<target>/), then a given count of reproducible inputs: random bytes, random text and
+// mutations of earlier inputs. A path that cannot be read is an error, so a lost seed corpus
+// cannot make the run pass on random inputs alone.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +15,19 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
-extern "C" const char *const *FuzzSeeds(); // null-terminated list of example inputs
+
+namespace {
+
+bool readSeed(const QString &path, std::vector<QByteArray> &pool)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    pool.push_back(f.readAll());
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -24,12 +40,23 @@ int main(int argc, char **argv)
             count = n;
             continue;
         }
-        QFile f(QString::fromLocal8Bit(argv[i]));
-        if (f.open(QIODevice::ReadOnly))
-            pool.push_back(f.readAll());
+        const QString path = QString::fromLocal8Bit(argv[i]);
+        bool ok = false;
+        if (QFileInfo(path).isDir()) {
+            const QDir dir(path);
+            const QStringList names = dir.entryList(QDir::Files, QDir::Name);
+            ok = !names.isEmpty();
+            for (const QString &name : names)
+                ok = readSeed(dir.filePath(name), pool) && ok;
+        } else {
+            ok = readSeed(path, pool);
+        }
+        if (!ok) {
+            std::fprintf(stderr, "fuzz: cannot read seeds from %s\n", argv[i]);
+            return 2;
+        }
     }
-    for (const char *const *s = FuzzSeeds(); s && *s; ++s)
-        pool.push_back(QByteArray(*s));
+    const long seeds = long(pool.size());
     for (const QByteArray &b : pool)
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(b.constData()), size_t(b.size()));
     QRandomGenerator rng(20261211);
@@ -61,6 +88,6 @@ int main(int argc, char **argv)
         if (pool.size() < 512)
             pool.push_back(b);
     }
-    std::printf("fuzz: %ld inputs, no crash\n", count + long(pool.size() > 0));
+    std::printf("fuzz: %ld seeds and %ld generated inputs, no crash\n", seeds, count);
     return 0;
 }
