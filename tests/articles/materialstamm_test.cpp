@@ -7,6 +7,7 @@
 
 #include <QTableView>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -98,4 +99,26 @@ TEST_F(MaterialstammTest, ArticleGridFollowsTheMaterialAndSorts)
     // A material ID that is not listed leaves the first material current.
     Modinfo::CreateAndRunForm(QStringLiteral("TMaterialstammForm"), {QVariant(qlonglong(999999))}, 0);
     EXPECT_EQ(current(f), acryl);
+}
+
+TEST_F(MaterialstammTest, SaysItOnlyShowsAndKeepsTheValuesWhenTypedInto)
+{
+    TWin95Form *f = open({QVariant(qlonglong(baumwolle))});
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Materialstammdaten (nur Lesezugriff)"));
+    EXPECT_TRUE(f->StatusHint().contains(QStringLiteral("nur Lesezugriff"))) << f->StatusHint().toStdString();
+    db::DataSet *mat = ds(f, "Material");
+    struct Case { const char *edit; const char *shown; } cases[] = {
+        {"NAME", "Baumwolle, fein"}, {"MATNUMMER", "Bau-nr"}, {"KURZNAME_ID", "Futter"}, {"EKPREIS", "3,50 EUR"},
+    };
+    for (const Case &c : cases) {
+        auto *e = f->findChild<QLineEdit *>(QString::fromLatin1(c.edit));
+        ASSERT_NE(e, nullptr) << c.edit;
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.shown)) << c.edit;
+        EXPECT_TRUE(e->isEnabled()) << c.edit;
+        e->setFocus();
+        QTest::keyClicks(e, QStringLiteral("xy7"));
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.shown)) << c.edit;
+        EXPECT_EQ(mat->state(), db::DataSet::Browse) << c.edit;
+    }
+    EXPECT_EQ(sql(QStringLiteral("select MATNUMMER from MATERIAL where ID = %1").arg(baumwolle)).toString(), QStringLiteral("Bau-nr"));
 }

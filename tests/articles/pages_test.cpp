@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -240,6 +241,52 @@ TEST_F(PagesTest, MaterialPageListsTheSuppliersMaterials)
     EXPECT_EQ(list->recordCount(), 0);
     Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), -1);
     EXPECT_FALSE(list->isOpen());
+}
+
+TEST_F(PagesTest, OpenedWithoutCompanyTheyShowItAndKeepTheirHeadings)
+{
+    preis(anorak, kunde, "10");
+    struct Case { const char *cls; const char *list; const char *what; QStringList headings; } cases[] = {
+        {"TArtikelListForm", "ArtikelList", "Artikel",
+         {QStringLiteral(" Bezeichnung"), QStringLiteral("Velora-Nr."), QStringLiteral("Farbe"), QStringLiteral("Preis"),
+          QStringLiteral("Größe von"), QStringLiteral("Größe bis"), QStringLiteral("Modellnummer")}},
+        {"TMaterialListForm", "MaterialList", "Material",
+         {QStringLiteral(" Bezeichnung"), QStringLiteral("var. Bezeichnung"), QStringLiteral("Nummer")}},
+    };
+    auto headings = [](QTableView *grid) {
+        QStringList out;
+        for (int c = 0; c < grid->horizontalHeader()->count(); ++c) {
+            out << grid->model()->headerData(c, Qt::Horizontal).toString();
+            // Each heading shows whole.
+            EXPECT_GE(grid->horizontalHeader()->sectionSize(c), grid->horizontalHeader()->sectionSizeHint(c)) << out.last().toStdString();
+        }
+        return out;
+    };
+    for (const Case &c : cases) {
+        const QString what = QString::fromLatin1(c.what);
+        // Opened alone, as from the menu: no company yet.
+        TWin95Form *f = Modinfo::CreateForm(QString::fromLatin1(c.cls), {}, -1, nullptr);
+        ASSERT_NE(f, nullptr) << c.cls;
+        auto *grid = f->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+        auto *label = f->findChild<QLabel *>(QStringLiteral("lbFirma"));
+        f->show();
+        EXPECT_FALSE(ds(f, c.list)->isOpen()) << c.cls;
+        EXPECT_EQ(label->text(), QStringLiteral("Keine Firma gewählt")) << c.cls;
+        EXPECT_TRUE(label->isVisible()) << c.cls;
+        EXPECT_TRUE(f->windowTitle().endsWith(QStringLiteral("Keine Firma gewählt"))) << f->windowTitle().toStdString();
+        EXPECT_TRUE(grid->horizontalHeader()->isVisible()) << c.cls;
+        EXPECT_EQ(headings(grid), c.headings) << c.cls;
+        // A company without rows: its name, and the same headings over the empty grid.
+        Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), andere);
+        EXPECT_EQ(ds(f, c.list)->recordCount(), 0) << c.cls;
+        EXPECT_EQ(label->text(), what + QStringLiteral(" der Firma: Anderswo")) << c.cls;
+        EXPECT_EQ(f->windowTitle(), what + QStringLiteral(" der gewählten Firma - Anderswo")) << c.cls;
+        EXPECT_EQ(headings(grid), c.headings) << c.cls;
+        // The dossier takes the company away when it shows another page.
+        Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), -1);
+        EXPECT_EQ(headings(grid), c.headings) << c.cls;
+        Modinfo::DestroyForm(f);
+    }
 }
 
 // Pictures of the four forms for a look by eye (run explicitly with --gtest_also_run_disabled_tests

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -556,11 +557,62 @@ TEST_F(ZaehlringTest, ReadOnlyForOrdinaryUsers)
     for (int b : {TExtNavigator::nbInsert, TExtNavigator::nbEdit, TExtNavigator::nbDelete, TExtNavigator::nbPost})
         EXPECT_FALSE(nav()->enabledBits() & (1 << b)) << b;
     EXPECT_TRUE(nav()->enabledBits() & (1 << TExtNavigator::nbNext));
-    for (const char *w : {"edIdent", "edLetzterWert", "edFormatMaske", "cbTabelle", "cbFeld", "cbFilterfeld",
-                          "btnFormatMaske", "cbEindeutig"})
-        EXPECT_FALSE(child<QWidget>(w)->isEnabled()) << w;
+    // The page says so, and shows every value readable: the text fields refuse what is typed.
+    EXPECT_TRUE(child<QLabel>("lbNurLesen")->isVisibleTo(m_page));
+    EXPECT_TRUE(m_page->windowTitle().endsWith(QStringLiteral(" (nur Lesezugriff)"))) << m_page->windowTitle().toStdString();
+    struct Shown { const char *edit; const char *text; } shown[] = {
+        {"edIdent", "person"}, {"edSubIdent", "1"}, {"edGueltigVon", "01.01.2000"}, {"edGueltigBis", "31.12.2099"},
+        {"edStartwert", "1"}, {"edFormatMaske", "Zahl(.6)"}, {"edLetzterWert", "0"}, {"edGenerator", "GEN_NUMMER_1"},
+    };
+    for (const Shown &s : shown) {
+        QLineEdit *e = child<QLineEdit>(s.edit);
+        EXPECT_TRUE(e->isEnabled()) << s.edit;
+        EXPECT_TRUE(e->isReadOnly()) << s.edit;
+        EXPECT_EQ(e->text(), QLatin1String(s.text)) << s.edit;
+        e->setFocus();
+        QTest::keyClicks(e, QStringLiteral("7a"));
+        EXPECT_EQ(e->text(), QLatin1String(s.text)) << s.edit;
+        EXPECT_EQ(ranges()->state(), db::DataSet::Browse) << s.edit;
+    }
+    struct Choice { const char *combo; const char *text; } choices[] = {
+        {"cbTabelle", "PERSON"}, {"cbFeld", "IDENTNR"}, {"cbFilterfeld", "TYP"}};
+    for (const Choice &c : choices) {
+        EXPECT_FALSE(child<QComboBox>(c.combo)->isEnabled()) << c.combo;
+        EXPECT_EQ(child<QComboBox>(c.combo)->currentText(), QLatin1String(c.text)) << c.combo;
+    }
+    EXPECT_FALSE(child<QWidget>("btnFormatMaske")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>("cbEindeutig")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>("cbEindeutig")->isChecked());
     EXPECT_THROW(ranges()->edit(), db::DbError);
     press(TExtNavigator::nbInsert);
     EXPECT_EQ(ranges()->state(), db::DataSet::Browse);
     EXPECT_EQ(sql(QStringLiteral("select count(*) from ZAEHLRING")).toInt(), 3);
+}
+
+TEST_F(ZaehlringTest, ListShowsItsThreeHeadingsWhole)
+{
+    for (const char *user : {"admin", "benutzer"}) {
+        User::SetCurrentUser(QString::fromLatin1(user), QLatin1String(user) == QLatin1String("admin") ? 200 : 1, 2);
+        openPage();
+        for (int i = 0; i < m_dlg->PC->count(); ++i)
+            if (m_dlg->PC->widget(i)->isAncestorOf(m_page))
+                m_dlg->PC->setCurrentIndex(i);
+        ASSERT_TRUE(m_page->isVisible());
+        auto *grid = child<QTableView>("dbgZaehlring");
+        // The narrowest the page can become.
+        m_dlg->resize(m_dlg->minimumSizeHint());
+        QApplication::processEvents();
+        QHeaderView *h = grid->horizontalHeader();
+        ASSERT_EQ(h->count(), 3);
+        for (int c = 0; c < h->count(); ++c) {
+            const std::string heading = grid->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+            EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << heading << " " << user;
+            // The grid has no horizontal scroll bar: every column lies inside it.
+            EXPECT_LE(h->sectionViewportPosition(c) + h->sectionSize(c), grid->viewport()->width()) << heading << " " << user;
+        }
+        // Read-only or not, the admin sees no read-only note.
+        EXPECT_EQ(child<QLabel>("lbNurLesen")->isVisibleTo(m_page), QLatin1String(user) == QLatin1String("benutzer")) << user;
+        m_dlg.reset();
+        m_page = nullptr;
+    }
 }

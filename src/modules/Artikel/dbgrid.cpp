@@ -3,17 +3,59 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/decimal.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+
+#include "formfit.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QPointer>
+
+namespace {
+// The dataset's model learns its columns when the dataset first opens; until then this shows the
+// wanted fields' titles over an empty grid, so that a page without data still says what it lists.
+class TitledModel : public QIdentityProxyModel
+{
+public:
+    TitledModel(db::DataSet *ds, const QStringList &fields, QObject *parent)
+        : QIdentityProxyModel(parent), m_ds(ds), m_fields(fields)
+    {
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        if (parent.isValid())
+            return 0;
+        const int n = QIdentityProxyModel::columnCount(parent);
+        return n > 0 ? n : int(m_fields.size());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation == Qt::Horizontal && sourceModel() && sourceModel()->columnCount() == 0) {
+            if (role != Qt::DisplayRole || section < 0 || section >= m_fields.size())
+                return QVariant();
+            const QString label = m_ds ? m_ds->props(m_fields.at(section)).label : QString();
+            return label.isEmpty() ? m_fields.at(section) : label;
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+private:
+    QPointer<db::DataSet> m_ds;
+    QStringList m_fields;
+};
+} // namespace
 
 TDBGrid::TDBGrid(db::DataSet *ds, const QStringList &fields, QWidget *parent) : QTableView(parent), m_ds(ds)
 {
     m_model = new db::DataSetModel(ds, this);
     m_model->setColumns(fields);
-    setModel(m_model);
+    m_view = new TitledModel(ds, fields, this);
+    m_view->setSourceModel(m_model);
+    setModel(m_view);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -25,6 +67,7 @@ TDBGrid::TDBGrid(db::DataSet *ds, const QStringList &fields, QWidget *parent) : 
     horizontalHeader()->setStretchLastSection(true);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::titleClicked);
+    modfit::FitColumns(this);
     connect(ds, &db::DataSet::currentChanged, this, &TDBGrid::followDataSet);
     connect(ds, &db::DataSet::reset, this, &TDBGrid::followDataSet);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
@@ -32,6 +75,12 @@ TDBGrid::TDBGrid(db::DataSet *ds, const QStringList &fields, QWidget *parent) : 
             return;
         m_ds->moveTo(cur.row());
     });
+}
+
+QSize TDBGrid::sizeHint() const
+{
+    const QSize base = QTableView::sizeHint();
+    return QSize(qMax(base.width(), modfit::FullWidth(this)), base.height());
 }
 
 QAction *TDBGrid::addMenuEntry(const QString &text)
@@ -45,9 +94,9 @@ void TDBGrid::followDataSet()
 {
     m_syncing = true;
     const int row = m_ds->isOpen() ? m_ds->recNo() : -1;
-    if (row >= 0 && row < m_model->rowCount()) {
+    if (row >= 0 && row < m_view->rowCount()) {
         const int col = qMax(0, currentIndex().column());
-        selectionModel()->setCurrentIndex(m_model->index(row, col),
+        selectionModel()->setCurrentIndex(m_view->index(row, col),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
         selectionModel()->clearSelection();
@@ -69,4 +118,17 @@ QString formatNumber(const QVariant &v, int places, const QString &suffix)
         text = german.toString(v.toDouble(), 'f', places);
     }
     return suffix.isEmpty() ? text : text + suffix;
+}
+
+QString CompanyName(db::Transaction *tr, qint64 id)
+{
+    if (!tr || !tr->database() || id <= 0)
+        return QString();
+    tr->ensureStarted();
+    return db::Query::selectValue(*tr,
+                                  QStringLiteral("select coalesce(nullif(trim(BEZEICHNUNG), ''), nullif(trim(NAME1), ''), "
+                                                 "KURZBEZEICHNUNG) from FIRMEN where ID = :ID"),
+                                  {{QStringLiteral("ID"), QVariant(qlonglong(id))}})
+        .toString()
+        .simplified();
 }

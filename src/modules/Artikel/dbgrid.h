@@ -1,12 +1,14 @@
 #pragma once
 // A data-aware grid for the article and material forms: a table view on a DataSet whose current
 // row follows the dataset and moves it when the user picks a row. Column titles come from the
-// fields' labels; a click on a title is reported with the column index.
+// fields' labels, also before the dataset was first opened, and each column is at least as wide
+// as its title; a click on a title is reported with the column index.
 
 #include <QStringList>
 #include <QTableView>
 
-namespace db { class DataSet; class DataSetModel; }
+class QAbstractProxyModel;
+namespace db { class DataSet; class DataSetModel; class Transaction; }
 
 class TDBGrid : public QTableView
 {
@@ -18,6 +20,8 @@ public:
     db::DataSetModel *dataModel() const { return m_model; }
     // Adds an entry to the grid's context menu.
     QAction *addMenuEntry(const QString &text);
+    // Room for all columns side by side.
+    QSize sizeHint() const override;
 
 signals:
     void titleClicked(int column);
@@ -26,8 +30,13 @@ private:
     void followDataSet();
     db::DataSet *m_ds;
     db::DataSetModel *m_model;
+    QAbstractProxyModel *m_view;   // what the grid shows: the model, with its titles while it has no columns
     bool m_syncing = false;
 };
 
 // Formats shared by the forms: "#0.00", "#0.000" and "#0.00 EUR" in German notation.
 QString formatNumber(const QVariant &v, int places, const QString &suffix = QString());
+
+// The name a company is shown with (its full name, else the first name line, else the short
+// name); empty when there is no such company.
+QString CompanyName(db::Transaction *tr, qint64 id);

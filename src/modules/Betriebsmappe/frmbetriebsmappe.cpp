@@ -2,6 +2,8 @@
 
 #include "pageconfig.h"
 
+#include "moduleicons.h"
+
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
 #include "host/shellware/checklist.h"
@@ -513,7 +515,7 @@ void TFrmBetriebsmappe::parseAndCreate()
             m_nodes << group;
             auto *gi = new QTreeWidgetItem(tvOptionen, {g.caption});
             gi->setData(0, Qt::UserRole, QVariant::fromValue<QObject *>(group));
-            gi->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+            gi->setIcon(0, modicons::Icon(modicons::Meaning::DossierGroup, this));
             for (const Betriebsmappe::PageDef &p : g.pages) {
                 auto *page = new TOptionsNode(this);
                 page->Caption = p.caption;
@@ -524,7 +526,7 @@ void TFrmBetriebsmappe::parseAndCreate()
                 m_nodes << page;
                 auto *pi = new QTreeWidgetItem(gi, {p.caption});
                 pi->setData(0, Qt::UserRole, QVariant::fromValue<QObject *>(page));
-                pi->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+                pi->setIcon(0, modicons::Icon(modicons::Meaning::DossierPage, this));
             }
             gi->setExpanded(true);
         }
@@ -715,12 +717,12 @@ void TFrmBetriebsmappe::updateCompanyButton()
 {
     const bool archived = clKennzeichen->Checked(0);
     const bool active = clKennzeichen->Checked(1);
-    QStyle::StandardPixmap pm = QStyle::SP_DirHomeIcon;
+    modicons::Meaning m = modicons::Meaning::CompaniesActive;
     if (archived && active)
-        pm = QStyle::SP_DirLinkIcon;
+        m = modicons::Meaning::CompaniesAll;
     else if (archived)
-        pm = QStyle::SP_TrashIcon;
-    btnFirma->setIcon(style()->standardIcon(pm));
+        m = modicons::Meaning::CompaniesArchived;
+    btnFirma->setIcon(modicons::Icon(m, this));
     btnFirma->setProperty("Glyph", archived && active ? 202 : (archived ? 201 : 200));
 }
 
@@ -1024,7 +1026,18 @@ void TFrmBetriebsmappe::setCurrentNode(TOptionsNode *node)
 void TFrmBetriebsmappe::updateMinimumSize()
 {
     const QSize page = m_currentNode ? m_currentNode->PreferredSize.expandedTo(QSize(250, 150)) : QSize(250, 150);
-    const int w = pnLeft->minimumWidth() + Splitter->handleWidth() + page.width() + 8;
+    const int left = qMax(pnLeft->minimumWidth(), pnLeft->minimumSizeHint().width());
+    const int w = left + Splitter->handleWidth() + page.width() + 8;
     const int h = pnHeader->sizeHint().height() + page.height() + 12;
-    setMinimumSize(w, h);
+    // Never below what the header, the company box and the page need to show whole.
+    QSize min(w, h);
+    if (QLayout *l = layout())
+        min = min.expandedTo(l->totalMinimumSize());
+    setMinimumSize(min);
+    updateGeometry();
+}
+
+QSize TFrmBetriebsmappe::sizeHint() const
+{
+    return TWin95Form::sizeHint().expandedTo(minimumSize()).expandedTo(minimumSizeHint());
 }

@@ -140,6 +140,9 @@ public:
     void FormCreate() override;
     void FormDestroy() override;
 
+    // The size that shows the current page as it prefers it, never below the window's minimum.
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 

@@ -1,5 +1,7 @@
 #include "stammfirmenform.h"
 
+#include "formfit.h"
+
 #include "kit/entry/weblinks.h"
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/dialogs.h"
@@ -343,6 +345,7 @@ void TStammFirmenForm::buildUi()
     setCharacteristicFields(lbZusatz1, edZusatz1, lbZusatz2, edZusatz2);
     addPickButton(sbAnsprechpWahl);
     addPickButton(sbVertreterWahl);
+    modfit::KeepFieldsReadable(this);
     resize(640, 420);
 }
 

@@ -101,9 +101,10 @@ TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::RecordForm(parent)
         QAction *a = edit->addAction(TExtNavigator::hintName(b));
         connect(a, &QAction::triggered, this, [this, b]() { Navigator->click(b); });
     }
-    auto *caption = new QLabel(QStringLiteral("Artikel der Firma"), this);
-    caption->setStyleSheet(QStringLiteral("font-weight: bold"));
-    lay->addWidget(caption);
+    lbFirma = new QLabel(this);
+    lbFirma->setObjectName(QStringLiteral("lbFirma"));
+    lbFirma->setStyleSheet(QStringLiteral("font-weight: bold"));
+    lay->addWidget(lbFirma);
     DBGrid1 = new TDBGrid(ArtikelList, {QStringLiteral("BEZEICHNUNG"), QStringLiteral("DIZEVAVO"), QStringLiteral("FARBE"),
                                         QStringLiteral("PREIS"), QStringLiteral("GR_VON"), QStringLiteral("GR_BIS"),
                                         QStringLiteral("ARMM")},
@@ -165,6 +166,7 @@ TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::RecordForm(parent)
     connect(DBGrid1, &TDBGrid::titleClicked, this, &TArtikelListForm::TitleClick);
     connect(DBGrid1->addMenuEntry(QStringLiteral("Warenstamm")), &QAction::triggered, this,
             &TArtikelListForm::OpenWarenstamm);
+    ShowCompany();
     resize(760, 460);
 }
 
@@ -191,12 +193,23 @@ void TArtikelListForm::setFirmen_ID(qint64 id)
             ArtikelList->close();
         } else if (id > 0) {
             m_firmenId = id;
+            ShowCompany();
             OpenList();
         }
     } catch (...) {
         Systools::HandleException(QStringLiteral("TTArtikelListForm. SetFirma_ID"), this, true);
     }
     Navigator->updateState();
+}
+
+void TArtikelListForm::ShowCompany()
+{
+    const QString name = m_firmenId > 0 ? CompanyName(TransRead, m_firmenId) : QString();
+    const QString company = m_firmenId <= 0 ? QStringLiteral("Keine Firma gewählt")
+                            : name.isEmpty() ? QStringLiteral("Firma %1").arg(m_firmenId)
+                                             : name;
+    lbFirma->setText(m_firmenId <= 0 ? company : QStringLiteral("Artikel der Firma: ") + company);
+    setWindowTitle(QStringLiteral("Artikel der gewählten Firma - ") + company);
 }
 
 void TArtikelListForm::Refresh()

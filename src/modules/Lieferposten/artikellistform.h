@@ -4,6 +4,7 @@
 
 #include "kit/recordform.h"
 
+class QLabel;
 class QPlainTextEdit;
 class TDBGrid;
 
@@ -24,6 +25,8 @@ public:
     TExtNavigator *Navigator = nullptr;
     TDBGrid *DBGrid1 = nullptr;
     QPlainTextEdit *mmArtikel = nullptr, *mmPreis = nullptr;
+    // Which company the list is for, or "Keine Firma gewählt".
+    QLabel *lbFirma = nullptr;
     db::FieldBinder *Binder = nullptr;
 
 protected:
@@ -32,6 +35,7 @@ protected:
 
 private:
     void OpenList();
+    void ShowCompany();
     void Refresh();
     void TitleClick(int column);
     void OpenWarenstamm();

@@ -3,6 +3,9 @@
 #include "kit/entry/weblinks.h"
 #include "personexport.h"
 
+#include "formfit.h"
+#include "moduleicons.h"
+
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
 #include "host/shellware/dialogs.h"
@@ -80,18 +83,6 @@ QString capitalized(const QString &s)
     return t;
 }
 
-// The style's standard icons are read from image files on every request; the toolbar asks for
-// the same two on every opening of the form, so they are read once per style.
-QIcon standardIcon(const QWidget *w, QStyle::StandardPixmap which)
-{
-    static QHash<QPair<const QStyle *, int>, QIcon> cache;
-    QStyle *st = w->style();
-    QIcon &icon = cache[qMakePair(static_cast<const QStyle *>(st), int(which))];
-    if (icon.isNull())
-        icon = st->standardIcon(which);
-    return icon;
-}
-
 QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength)
 {
     auto *e = new QLineEdit(parent);
@@ -167,7 +158,7 @@ void TPersonForm::setupDataSets()
     Personen->props(QStringLiteral("GEBOREN_AM")).setText = kit::DateFieldSetter(QStringLiteral("Feld GEBOREN_AM"));
     for (const char *f : {"DC", "DM"})
         Personen->props(QString::fromLatin1(f)).getText = [](const QVariant &v) {
-            return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm AP"));
+            return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
         };
     struct Col { const char *field; const char *label; } listCols[] = {
         {"NACHNAME", "Nachname"}, {"VORNAME", "Vorname"}, {"PLZ", "PLZ"}, {"ORT", "Ort"},
@@ -186,11 +177,11 @@ void TPersonForm::buildUi()
     ToolsToolbar = new QToolBar(this);
     ToolsToolbar->setObjectName(QStringLiteral("ToolsToolbar"));
     ToolsToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    acExport = ToolsToolbar->addAction(standardIcon(this, QStyle::SP_DialogSaveButton),
+    acExport = ToolsToolbar->addAction(modicons::Icon(modicons::Meaning::CsvExport, this),
                                        QStringLiteral("Personendaten exportieren (CSV-Format)"));
     acExport->setObjectName(QStringLiteral("sbExport"));
     connect(acExport, &QAction::triggered, this, &TPersonForm::ExportPerson);
-    acFiliale = ToolsToolbar->addAction(standardIcon(this, QStyle::SP_DirHomeIcon), QStringLiteral("Filial"));
+    acFiliale = ToolsToolbar->addAction(modicons::Icon(modicons::Meaning::StammFiliale, this), QStringLiteral("Filial"));
     acFiliale->setObjectName(QStringLiteral("nbFiliale"));
     acFiliale->setToolTip(QStringLiteral("Mitarbeiter ohne Filiale der Firma des Mandanten zuordnen"));
     connect(acFiliale, &QAction::triggered, this, &TPersonForm::AssignBranch);
@@ -236,7 +227,7 @@ void TPersonForm::buildUi()
     filterRow->addWidget(sbName);
     filterRow->addWidget(sbNummer);
     lv->addLayout(filterRow);
-    Grid = new QTableView(left);
+    Grid = new modfit::ListGrid(left);
     Grid->setObjectName(QStringLiteral("Grid"));
     ListModel = new db::DataSetModel(PersonenList, this);
     ListModel->setColumns({QStringLiteral("NACHNAME"), QStringLiteral("VORNAME"), QStringLiteral("PLZ"), QStringLiteral("ORT"),
@@ -249,6 +240,7 @@ void TPersonForm::buildUi()
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setAlternatingRowColors(true);
+    modfit::FitColumns(Grid, {14, 12, 6, 12, 16, 9, 10});
     lv->addWidget(Grid, 1);
     setListView(Grid);
 
@@ -422,7 +414,15 @@ void TPersonForm::buildUi()
 
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
-    split->setSizes({440, 660});
+    modfit::SplitByHints(split);
+
+    // At the window's minimum size every field still shows a value whole; telephone numbers and
+    // the time stamps need more than most.
+    modfit::KeepFieldsReadable(this);
+    for (QLineEdit *e : {edTelefon1, edTelefon2, edMobil, edTelefax})
+        modfit::SetMinimumChars(e, 14);
+    for (QLineEdit *e : {edDC, edDM})
+        modfit::SetMinimumChars(e, 16);
 
     // Field bindings
     Binder = new db::FieldBinder(Personen, this);

@@ -1,6 +1,7 @@
 #include "materialstammform.h"
 
 #include "dbgrid.h"
+#include "formfit.h"
 
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/modinfo.h"
@@ -77,6 +78,7 @@ TMaterialstammForm::TMaterialstammForm(QWidget *parent) : kit::RecordForm(parent
     Describe(*FMI);
     UseFormVariable(MaterialstammForm);
     setWindowTitle(QStringLiteral("Materialstammdaten"));
+    setStatusHint(QStringLiteral("Materialstammdaten werden hier nur angezeigt (nur Lesezugriff)"));
 
     Material = new db::DataSet(this);
     Material->setObjectName(QStringLiteral("Material"));
@@ -243,11 +245,15 @@ void TMaterialstammForm::buildWindow()
     setNavigator(Navigator);
     Navigator->setDataSet(Material);
     Navigator->OnButtonClick = nullptr;
+    modfit::KeepFieldsReadable(this);
     resize(820, 580);
 }
 
 void TMaterialstammForm::CreateLists()
 {
+    // Materials are looked at here, never changed, whoever the user is: as a read-only form the
+    // window says so in its title and its editors show every value but take no typing.
+    FMI->setReadOnly(true);
     m_baseSql = QString::fromLatin1(kMaterialBase);
     m_order = 1;
     KurzNamen.Clear();

@@ -1,6 +1,7 @@
 #include "materiallistform.h"
 
 #include "dbgrid.h"
+#include "formfit.h"
 
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/modinfo.h"
@@ -68,9 +69,10 @@ TMaterialListForm::TMaterialListForm(QWidget *parent) : kit::RecordForm(parent)
         QAction *a = edit->addAction(TExtNavigator::hintName(b));
         connect(a, &QAction::triggered, this, [this, b]() { Navigator->click(b); });
     }
-    auto *caption = new QLabel(QStringLiteral("Material der Firma"), this);
-    caption->setStyleSheet(QStringLiteral("font-weight: bold"));
-    lay->addWidget(caption);
+    lbFirma = new QLabel(this);
+    lbFirma->setObjectName(QStringLiteral("lbFirma"));
+    lbFirma->setStyleSheet(QStringLiteral("font-weight: bold"));
+    lay->addWidget(lbFirma);
     DBGrid1 = new TDBGrid(MaterialList, {QStringLiteral("NAME"), QStringLiteral("VARBEZ"), QStringLiteral("MATNUMMER")}, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     lay->addWidget(DBGrid1, 1);
@@ -99,6 +101,8 @@ TMaterialListForm::TMaterialListForm(QWidget *parent) : kit::RecordForm(parent)
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(stamm);
     connect(DBGrid1, &TDBGrid::titleClicked, this, &TMaterialListForm::TitleClick);
+    modfit::KeepFieldsReadable(this);
+    ShowCompany();
     resize(700, 440);
 }
 
@@ -127,11 +131,22 @@ void TMaterialListForm::setFirmen_ID(qint64 id)
             MaterialList->close();
         } else if (id > 0) {
             m_firmenId = id;
+            ShowCompany();
             OpenList();
         }
     } catch (...) {
         Systools::HandleException(QStringLiteral("TMaterialListForm.SetFirmen_ID"), this, true);
     }
+}
+
+void TMaterialListForm::ShowCompany()
+{
+    const QString name = m_firmenId > 0 ? CompanyName(TransRead, m_firmenId) : QString();
+    const QString company = m_firmenId <= 0 ? QStringLiteral("Keine Firma gewählt")
+                            : name.isEmpty() ? QStringLiteral("Firma %1").arg(m_firmenId)
+                                             : name;
+    lbFirma->setText(m_firmenId <= 0 ? company : QStringLiteral("Material der Firma: ") + company);
+    setWindowTitle(QStringLiteral("Material der gewählten Firma - ") + company);
 }
 
 void TMaterialListForm::TitleClick(int column)

@@ -3,6 +3,7 @@
 
 #include "kit/recordform.h"
 
+class QLabel;
 class QLineEdit;
 class TDBGrid;
 
@@ -21,6 +22,8 @@ public:
     TExtNavigator *Navigator = nullptr;
     TDBGrid *DBGrid1 = nullptr;
     db::FieldBinder *Binder = nullptr;
+    // Which company the list is for, or "Keine Firma gewählt".
+    QLabel *lbFirma = nullptr;
 
 protected:
     void OpenDataSets() override {}
@@ -28,6 +31,7 @@ protected:
 
 private:
     void OpenList();
+    void ShowCompany();
     void TitleClick(int column);
     void OpenMaterialstamm();
 

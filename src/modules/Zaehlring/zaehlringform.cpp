@@ -2,6 +2,8 @@
 
 #include "nummaskdlg.h"
 
+#include "formfit.h"
+
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/moduleinfo.h"
 #include "host/shellware/systools.h"
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -182,6 +185,11 @@ TZaehlringForm::TZaehlringForm(QWidget *parent) : TWin95Form(parent)
     Navigator->setDataSet(dtsZaehlring);
     ToolsToolbar->addWidget(Navigator);
     lay->addWidget(ToolsToolbar);
+    lbNurLesen = new QLabel(QStringLiteral("Nur Lesezugriff: Ihr Benutzer darf Nummernkreise nicht ändern."), this);
+    lbNurLesen->setObjectName(QStringLiteral("lbNurLesen"));
+    lbNurLesen->setStyleSheet(QStringLiteral("font-weight: bold"));
+    lbNurLesen->setVisible(false);
+    lay->addWidget(lbNurLesen);
 
     auto *body = new QHBoxLayout;
     lay->addLayout(body, 1);
@@ -301,6 +309,7 @@ TZaehlringForm::TZaehlringForm(QWidget *parent) : TWin95Form(parent)
     Binder->bind(cbEindeutig, QStringLiteral("EINDEUTIG"));
     Binder->bind(cbNurLesen, QStringLiteral("NUR_LESEN"));
     Binder->bind(edLetzterWert, QStringLiteral("N"));
+    modfit::KeepFieldsReadable(detail);
 
     // ---- events ----
     dtsZaehlring->onNewRecord = [this](db::DataSet &ds) { ZaehlringNewRecord(ds); };
@@ -419,26 +428,39 @@ void TZaehlringForm::ApplyReadOnly()
     const bool ro = FMI->ReadOnly();
     dtsZaehlring->setAllowedUpdateKinds(ro ? 0 : db::DataSet::ukAll);
     Navigator->setReadOnly(ro);
-    Binder->setEnabled(!ro);
+    // Read-only editors keep showing every value; they only refuse typing.
+    Binder->setReadOnly(ro);
     for (QWidget *w : {static_cast<QWidget *>(btnFormatMaske), static_cast<QWidget *>(cbTabelle),
                        static_cast<QWidget *>(cbFeld), static_cast<QWidget *>(cbFilterfeld)})
         w->setEnabled(!ro);
+    lbNurLesen->setVisible(ro);
+    setWindowTitle(ro ? QStringLiteral("Nummernkreise (nur Lesezugriff)") : QStringLiteral("Nummernkreise"));
+    setStatusHint(ro ? QStringLiteral("Nummernkreise (nur Lesezugriff)") : QString());
     Navigator->updateState();
 }
 
 void TZaehlringForm::FitGrid()
 {
+    QHeaderView *h = dbgZaehlring->horizontalHeader();
+    // The identifier column never becomes narrower than its heading.
+    const int identMin = std::max(60, h->count() > 0 ? h->sectionSizeHint(0) : 0);
     if (!m_widthsSet && dbgZaehlring->model()->columnCount() == 3) {
-        // The dates take what they need; the identifier gets the rest.
+        // The dates take what they need (or their heading); the identifier gets the rest.
         const int date = dbgZaehlring->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 14;
-        const int head = dbgZaehlring->fontMetrics().horizontalAdvance(QStringLiteral("gültig von")) + 18;
-        dbgZaehlring->setColumnWidth(0, 60);
-        dbgZaehlring->setColumnWidth(1, std::max(date, head));
-        dbgZaehlring->setColumnWidth(2, std::max(date, head));
+        const int von = std::max(date, h->sectionSizeHint(1)), bis = std::max(date, h->sectionSizeHint(2));
+        dbgZaehlring->setColumnWidth(0, identMin);
+        dbgZaehlring->setColumnWidth(1, von);
+        dbgZaehlring->setColumnWidth(2, bis);
+        // The grid has no horizontal scroll bar: it is never narrower than its three columns.
+        const int all = identMin + von + bis + 2 * dbgZaehlring->frameWidth()
+                        + dbgZaehlring->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dbgZaehlring);
+        dbgZaehlring->setMinimumWidth(std::max(220, all));
         m_widthsSet = true;
     }
-    if (dbgZaehlring->columnWidth(0) < 60)
-        dbgZaehlring->setColumnWidth(0, 60);
+    // The free width goes to the identifier, which never becomes narrower than its heading.
+    dtsZaehlring->props(QStringLiteral("IDENT")).tag = identMin;
+    if (dbgZaehlring->columnWidth(0) < identMin)
+        dbgZaehlring->setColumnWidth(0, identMin);
     kit::FitGridColumns(dbgZaehlring);
 }
 

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTableView;
 class QToolBar;
@@ -72,6 +73,8 @@ public:
     QComboBox *cbFilterfeld = nullptr;
     QLineEdit *edGenerator = nullptr;
     QLineEdit *edLetzterWert = nullptr;
+    // Shown to users who may only look at the ranges.
+    QLabel *lbNurLesen = nullptr;
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;

@@ -31,7 +31,12 @@ FieldBinder::FieldBinder(DataSet *ds, QObject *parent) : QObject(parent), m_ds(d
 
 void FieldBinder::bind(QWidget *editor, const QString &field)
 {
-    m_bindings.push_back({editor, field, false});
+    bool own = false;
+    if (auto *le = qobject_cast<QLineEdit *>(editor))
+        own = le->isReadOnly();
+    else if (auto *pe = qobject_cast<QPlainTextEdit *>(editor))
+        own = pe->isReadOnly();
+    m_bindings.push_back({editor, field, false, own});
     if (auto *le = qobject_cast<QLineEdit *>(editor))
         connect(le, &QLineEdit::textEdited, this, [this, le] { userEdited(le); });
     else if (auto *pe = qobject_cast<QPlainTextEdit *>(editor))
@@ -44,7 +49,7 @@ void FieldBinder::bind(QWidget *editor, const QString &field)
             connect(co, &QComboBox::editTextChanged, this, [this, co] { userEdited(co); });
     }
     if (m_readOnly)
-        applyReadOnly(editor);
+        applyReadOnly(m_bindings.back());
     show(m_bindings.back());
 }
 
@@ -62,7 +67,7 @@ void FieldBinder::setEnabled(bool on)
         if (b.editor) {
             b.editor->setEnabled(on);
             if (on && m_readOnly)
-                applyReadOnly(b.editor);
+                applyReadOnly(b);
         }
     if (on)
         refresh();
@@ -70,18 +75,20 @@ void FieldBinder::setEnabled(bool on)
 
 void FieldBinder::setReadOnly(bool on)
 {
+    if (on == m_readOnly)
+        return; // editors the form switched off itself stay as they are
     m_readOnly = on;
     for (Binding &b : m_bindings)
-        if (b.editor)
-            applyReadOnly(b.editor);
+        applyReadOnly(b);
 }
 
-void FieldBinder::applyReadOnly(QWidget *editor)
+void FieldBinder::applyReadOnly(Binding &b)
 {
+    QWidget *editor = b.editor;
     if (auto *le = qobject_cast<QLineEdit *>(editor))
-        le->setReadOnly(m_readOnly);
+        le->setReadOnly(m_readOnly || b.ownReadOnly);
     else if (auto *pe = qobject_cast<QPlainTextEdit *>(editor))
-        pe->setReadOnly(m_readOnly);
+        pe->setReadOnly(m_readOnly || b.ownReadOnly);
     else if (auto *co = qobject_cast<QComboBox *>(editor))
         co->setEnabled(!m_readOnly && m_enabled);
     else if (auto *cb = qobject_cast<QCheckBox *>(editor))

@@ -45,11 +45,12 @@ private:
         QPointer<QWidget> editor;
         QString field;
         bool dirty = false;
+        bool ownReadOnly = false; // read-only by the form's own choice (computed columns)
     };
     void show(Binding &b);
+    void applyReadOnly(Binding &b);
     void write(Binding &b);
     void userEdited(QWidget *editor);
-    void applyReadOnly(QWidget *editor);
 
     DataSet *m_ds;
     QVector<Binding> m_bindings;
