@@ -6,7 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
-#include "formfit.h"
+#include "kit/formfit.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -67,7 +67,7 @@ TDBGrid::TDBGrid(db::DataSet *ds, const QStringList &fields, QWidget *parent) : 
     horizontalHeader()->setStretchLastSection(true);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::titleClicked);
-    modfit::FitColumns(this);
+    kit::FitColumns(this);
     connect(ds, &db::DataSet::currentChanged, this, &TDBGrid::followDataSet);
     connect(ds, &db::DataSet::reset, this, &TDBGrid::followDataSet);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
@@ -80,7 +80,7 @@ TDBGrid::TDBGrid(db::DataSet *ds, const QStringList &fields, QWidget *parent) : 
 QSize TDBGrid::sizeHint() const
 {
     const QSize base = QTableView::sizeHint();
-    return QSize(qMax(base.width(), modfit::FullWidth(this)), base.height());
+    return QSize(qMax(base.width(), kit::FullWidth(this)), base.height());
 }
 
 QAction *TDBGrid::addMenuEntry(const QString &text)

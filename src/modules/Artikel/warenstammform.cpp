@@ -1,7 +1,7 @@
 #include "warenstammform.h"
 
 #include "dbgrid.h"
-#include "formfit.h"
+#include "kit/formfit.h"
 
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/modinfo.h"
@@ -440,7 +440,7 @@ void TWarenstammForm::buildWindow()
     Navigator->OnButtonClick = [this](TExtNavigator *n, int b, bool &handled) { NavigatorClick(n, b, handled); };
     setPages(PageControl);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int) { LoadActivePage(); });
-    modfit::KeepFieldsReadable(this);
+    kit::KeepFieldsReadable(this);
     resize(860, 620);
 }
 

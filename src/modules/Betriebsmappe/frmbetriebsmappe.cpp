@@ -2,7 +2,7 @@
 
 #include "pageconfig.h"
 
-#include "moduleicons.h"
+#include "kit/moduleicons.h"
 
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
@@ -515,7 +515,7 @@ void TFrmBetriebsmappe::parseAndCreate()
             m_nodes << group;
             auto *gi = new QTreeWidgetItem(tvOptionen, {g.caption});
             gi->setData(0, Qt::UserRole, QVariant::fromValue<QObject *>(group));
-            gi->setIcon(0, modicons::Icon(modicons::Meaning::DossierGroup, this));
+            gi->setIcon(0, kit::icons::Icon(kit::icons::Meaning::DossierGroup, this));
             for (const Betriebsmappe::PageDef &p : g.pages) {
                 auto *page = new TOptionsNode(this);
                 page->Caption = p.caption;
@@ -526,7 +526,7 @@ void TFrmBetriebsmappe::parseAndCreate()
                 m_nodes << page;
                 auto *pi = new QTreeWidgetItem(gi, {p.caption});
                 pi->setData(0, Qt::UserRole, QVariant::fromValue<QObject *>(page));
-                pi->setIcon(0, modicons::Icon(modicons::Meaning::DossierPage, this));
+                pi->setIcon(0, kit::icons::Icon(kit::icons::Meaning::DossierPage, this));
             }
             gi->setExpanded(true);
         }
@@ -717,12 +717,12 @@ void TFrmBetriebsmappe::updateCompanyButton()
 {
     const bool archived = clKennzeichen->Checked(0);
     const bool active = clKennzeichen->Checked(1);
-    modicons::Meaning m = modicons::Meaning::CompaniesActive;
+    kit::icons::Meaning m = kit::icons::Meaning::CompaniesActive;
     if (archived && active)
-        m = modicons::Meaning::CompaniesAll;
+        m = kit::icons::Meaning::CompaniesAll;
     else if (archived)
-        m = modicons::Meaning::CompaniesArchived;
-    btnFirma->setIcon(modicons::Icon(m, this));
+        m = kit::icons::Meaning::CompaniesArchived;
+    btnFirma->setIcon(kit::icons::Icon(m, this));
     btnFirma->setProperty("Glyph", archived && active ? 202 : (archived ? 201 : 200));
 }
 

@@ -1,7 +1,7 @@
 #include "firmaform.h"
 
-#include "formfit.h"
-#include "moduleicons.h"
+#include "kit/formfit.h"
+#include "kit/moduleicons.h"
 
 #include "kit/entry/weblinks.h"
 #include "firmencsv.h"
@@ -233,7 +233,7 @@ void TFirmaForm::buildUi()
     ToolsToolbar = new QToolBar(this);
     ToolsToolbar->setObjectName(QStringLiteral("ToolsToolbar"));
     ToolsToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QAction *acExport = ToolsToolbar->addAction(modicons::Icon(modicons::Meaning::CsvExport, this),
+    QAction *acExport = ToolsToolbar->addAction(kit::icons::Icon(kit::icons::Meaning::CsvExport, this),
                                                 QStringLiteral("Firmendaten exportieren (CSV-Format)"));
     acExport->setObjectName(QStringLiteral("sbExport"));
     connect(acExport, &QAction::triggered, this, &TFirmaForm::ExportFirmen);
@@ -271,7 +271,7 @@ void TFirmaForm::buildUi()
     connect(sbKurzbez, &QToolButton::clicked, this, [this]() { SortBy(QStringLiteral("KURZBEZEICHNUNG")); });
     connect(sbNummer, &QToolButton::clicked, this, [this]() { SortBy(QStringLiteral("NUMMER")); });
     lv->addLayout(sortRow);
-    Grid = new modfit::ListGrid(left);
+    Grid = new kit::ListGrid(left);
     Grid->setObjectName(QStringLiteral("Grid"));
     ListModel = new db::DataSetModel(FirmenList, this);
     ListModel->setColumns({QStringLiteral("NAME1"), QStringLiteral("KURZBEZEICHNUNG"), QStringLiteral("NUMMER"),
@@ -286,7 +286,7 @@ void TFirmaForm::buildUi()
     Grid->setAlternatingRowColors(true);
     Grid->setContextMenuPolicy(Qt::DefaultContextMenu);
     // Name, short name, number and town side by side when the window opens at its size.
-    modfit::FitColumns(Grid, {16, 10, 7, 12});
+    kit::FitColumns(Grid, {16, 10, 7, 12});
     lv->addWidget(Grid, 1);
     setListView(Grid);
 
@@ -478,7 +478,7 @@ void TFirmaForm::buildUi()
     GridMitarbeiter->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridMitarbeiter->verticalHeader()->hide();
     GridMitarbeiter->horizontalHeader()->setStretchLastSection(true);
-    modfit::FitColumns(GridMitarbeiter, {22, 14, 20, 12});
+    kit::FitColumns(GridMitarbeiter, {22, 14, 20, 12});
     connect(GridMitarbeiter->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
         if (i.isValid() && PersonAP->isOpen() && i.row() != PersonAP->recNo())
             PersonAP->moveTo(i.row());
@@ -551,13 +551,13 @@ void TFirmaForm::buildUi()
 
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
-    modfit::SplitByHints(split);
+    kit::SplitByHints(split);
 
     // At the window's minimum size every field still shows a value whole; a telephone number
     // needs more than most.
-    modfit::KeepFieldsReadable(this);
+    kit::KeepFieldsReadable(this);
     for (QLineEdit *e : {edTelefon1, edTelefon2, edTelefax})
-        modfit::SetMinimumChars(e, 14);
+        kit::SetMinimumChars(e, 14);
 
     Binder = new db::FieldBinder(Firmen, this);
     const struct { QWidget *w; const char *f; } binds[] = {

@@ -1,6 +1,6 @@
 #include "stammfirmenform.h"
 
-#include "formfit.h"
+#include "kit/formfit.h"
 
 #include "kit/entry/weblinks.h"
 #include "host/recordware/datenmodul.h"
@@ -345,7 +345,7 @@ void TStammFirmenForm::buildUi()
     setCharacteristicFields(lbZusatz1, edZusatz1, lbZusatz2, edZusatz2);
     addPickButton(sbAnsprechpWahl);
     addPickButton(sbVertreterWahl);
-    modfit::KeepFieldsReadable(this);
+    kit::KeepFieldsReadable(this);
     resize(640, 420);
 }
 

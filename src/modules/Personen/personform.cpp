@@ -3,8 +3,8 @@
 #include "kit/entry/weblinks.h"
 #include "personexport.h"
 
-#include "formfit.h"
-#include "moduleicons.h"
+#include "kit/formfit.h"
+#include "kit/moduleicons.h"
 
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
@@ -177,11 +177,11 @@ void TPersonForm::buildUi()
     ToolsToolbar = new QToolBar(this);
     ToolsToolbar->setObjectName(QStringLiteral("ToolsToolbar"));
     ToolsToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    acExport = ToolsToolbar->addAction(modicons::Icon(modicons::Meaning::CsvExport, this),
+    acExport = ToolsToolbar->addAction(kit::icons::Icon(kit::icons::Meaning::CsvExport, this),
                                        QStringLiteral("Personendaten exportieren (CSV-Format)"));
     acExport->setObjectName(QStringLiteral("sbExport"));
     connect(acExport, &QAction::triggered, this, &TPersonForm::ExportPerson);
-    acFiliale = ToolsToolbar->addAction(modicons::Icon(modicons::Meaning::StammFiliale, this), QStringLiteral("Filial"));
+    acFiliale = ToolsToolbar->addAction(kit::icons::Icon(kit::icons::Meaning::StammFiliale, this), QStringLiteral("Filial"));
     acFiliale->setObjectName(QStringLiteral("nbFiliale"));
     acFiliale->setToolTip(QStringLiteral("Mitarbeiter ohne Filiale der Firma des Mandanten zuordnen"));
     connect(acFiliale, &QAction::triggered, this, &TPersonForm::AssignBranch);
@@ -227,7 +227,7 @@ void TPersonForm::buildUi()
     filterRow->addWidget(sbName);
     filterRow->addWidget(sbNummer);
     lv->addLayout(filterRow);
-    Grid = new modfit::ListGrid(left);
+    Grid = new kit::ListGrid(left);
     Grid->setObjectName(QStringLiteral("Grid"));
     ListModel = new db::DataSetModel(PersonenList, this);
     ListModel->setColumns({QStringLiteral("NACHNAME"), QStringLiteral("VORNAME"), QStringLiteral("PLZ"), QStringLiteral("ORT"),
@@ -240,7 +240,7 @@ void TPersonForm::buildUi()
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setAlternatingRowColors(true);
-    modfit::FitColumns(Grid, {14, 12, 6, 12, 16, 9, 10});
+    kit::FitColumns(Grid, {14, 12, 6, 12, 16, 9, 10});
     lv->addWidget(Grid, 1);
     setListView(Grid);
 
@@ -414,15 +414,15 @@ void TPersonForm::buildUi()
 
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
-    modfit::SplitByHints(split);
+    kit::SplitByHints(split);
 
     // At the window's minimum size every field still shows a value whole; telephone numbers and
     // the time stamps need more than most.
-    modfit::KeepFieldsReadable(this);
+    kit::KeepFieldsReadable(this);
     for (QLineEdit *e : {edTelefon1, edTelefon2, edMobil, edTelefax})
-        modfit::SetMinimumChars(e, 14);
+        kit::SetMinimumChars(e, 14);
     for (QLineEdit *e : {edDC, edDM})
-        modfit::SetMinimumChars(e, 16);
+        kit::SetMinimumChars(e, 16);
 
     // Field bindings
     Binder = new db::FieldBinder(Personen, this);

@@ -1,7 +1,7 @@
 #include "materialstammform.h"
 
 #include "dbgrid.h"
-#include "formfit.h"
+#include "kit/formfit.h"
 
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/modinfo.h"
@@ -245,7 +245,7 @@ void TMaterialstammForm::buildWindow()
     setNavigator(Navigator);
     Navigator->setDataSet(Material);
     Navigator->OnButtonClick = nullptr;
-    modfit::KeepFieldsReadable(this);
+    kit::KeepFieldsReadable(this);
     resize(820, 580);
 }
 

@@ -1,7 +1,7 @@
 #include "materiallistform.h"
 
 #include "dbgrid.h"
-#include "formfit.h"
+#include "kit/formfit.h"
 
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/modinfo.h"
@@ -101,7 +101,7 @@ TMaterialListForm::TMaterialListForm(QWidget *parent) : kit::RecordForm(parent)
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(stamm);
     connect(DBGrid1, &TDBGrid::titleClicked, this, &TMaterialListForm::TitleClick);
-    modfit::KeepFieldsReadable(this);
+    kit::KeepFieldsReadable(this);
     ShowCompany();
     resize(700, 440);
 }

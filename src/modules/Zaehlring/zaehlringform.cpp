@@ -2,7 +2,7 @@
 
 #include "nummaskdlg.h"
 
-#include "formfit.h"
+#include "kit/formfit.h"
 
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/moduleinfo.h"
@@ -309,7 +309,7 @@ TZaehlringForm::TZaehlringForm(QWidget *parent) : TWin95Form(parent)
     Binder->bind(cbEindeutig, QStringLiteral("EINDEUTIG"));
     Binder->bind(cbNurLesen, QStringLiteral("NUR_LESEN"));
     Binder->bind(edLetzterWert, QStringLiteral("N"));
-    modfit::KeepFieldsReadable(detail);
+    kit::KeepFieldsReadable(detail);
 
     // ---- events ----
     dtsZaehlring->onNewRecord = [this](db::DataSet &ds) { ZaehlringNewRecord(ds); };

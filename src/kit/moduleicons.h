@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace modicons {
+namespace kit::icons {
 
 enum class Meaning {
     CsvExport,          // write the listed records to a CSV file
@@ -21,4 +21,4 @@ enum class Meaning {
 
 QIcon Icon(Meaning m, const QWidget *w);
 
-} // namespace modicons
+} // namespace kit::icons

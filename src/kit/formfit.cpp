@@ -11,7 +11,7 @@
 #include <QStyleOptionFrame>
 #include <QVariant>
 
-namespace modfit {
+namespace kit {
 
 int WidthForChars(const QLineEdit *e, int chars)
 {
@@ -52,7 +52,7 @@ void KeepFieldsReadable(QWidget *root, int chars)
 namespace {
 // The columns start at their chosen width once, when they appear, and never are narrower than
 // their heading.
-const char *const kWanted = "modfitWanted";
+const char *const kWanted = "kitFitWanted";
 
 int wanted(const QTableView *grid, int column)
 {
@@ -169,4 +169,4 @@ QSize ListGrid::sizeHint() const
     return QSize(qMax(base.width(), FullWidth(this)), base.height());
 }
 
-} // namespace modfit
+} // namespace kit

@@ -9,7 +9,7 @@
 class QLineEdit;
 class QSplitter;
 
-namespace modfit {
+namespace kit {
 
 // The width a line edit needs to show `chars` digits whole (frame and text margins included).
 int WidthForChars(const QLineEdit *e, int chars);
@@ -40,4 +40,4 @@ public:
     QSize sizeHint() const override;
 };
 
-} // namespace modfit
+} // namespace kit

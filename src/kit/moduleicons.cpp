@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QWidget>
 
-namespace modicons {
+namespace kit::icons {
 
 namespace {
 struct Def
@@ -48,4 +48,4 @@ QIcon Icon(Meaning m, const QWidget *w)
     return icon;
 }
 
-} // namespace modicons
+} // namespace kit::icons
