@@ -449,7 +449,7 @@ void RecordForm::ApplyUserType()
     for (const auto &w : std::as_const(m_privileged))
         if (w)
             w->setVisible(privileged);
-    if (m_nav && User::IsSystemUser()) {
+    if (m_nav && m_maintenance && User::IsSystemUser()) {
         m_nav->setVisibleButtons(m_nav->VisibleButtons() | 0x800);
         if (QToolButton *b = m_nav->button(TExtNavigator::nbExtra))
             b->setFixedWidth(23);

@@ -53,6 +53,9 @@ public:
     void setGenerator(const QString &generator) { m_generator = generator; }
     // The field the search box searches (the list's default sort field).
     void setSearchField(const QString &field) { m_searchField = field; }
+    // The navigator's extra button ("Wartung") for the system user: only on forms that have a
+    // maintenance sweep behind it.
+    void setMaintenance(bool on) { m_maintenance = on; }
     // After a post whose record is not in the list any more: stand on the row that followed.
     void setFollowOldPosition(bool on) { m_followOld = on; }
     // For long tables: the record dataset reads only the row of the list's current ID instead of
@@ -166,6 +169,7 @@ private:
     bool m_inSoftDelete = false;
     bool m_readOnlyApplied = false;
     bool m_keyed = false;
+    bool m_maintenance = false;
     QString m_plainSelect;
     QPointer<QTableView> m_view;
 };

@@ -2,6 +2,9 @@
 // sort, the published properties and the merge timer.
 
 #include "articlesfixture.h"
+#include "host/shellware/modinfo.h"
+#include "host/shellware/extnavigator.h"
+#include "host/shellware/user.h"
 
 #include "host/shellware/systools.h"
 
@@ -121,4 +124,11 @@ TEST_F(MaterialstammTest, SaysItOnlyShowsAndKeepsTheValuesWhenTypedInto)
         EXPECT_EQ(mat->state(), db::DataSet::Browse) << c.edit;
     }
     EXPECT_EQ(sql(QStringLiteral("select MATNUMMER from MATERIAL where ID = %1").arg(baumwolle)).toString(), QStringLiteral("Bau-nr"));
+    // Nothing to maintain here: not even the system user gets the "Wartung" button.
+    Modinfo::DestroyForm(f);
+    User::SetCurrentUser(QStringLiteral("admin"), 255, 1);
+    f = open({QVariant(qlonglong(baumwolle))});
+    auto *nav = f->findChild<TExtNavigator *>();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_FALSE(nav->button(TExtNavigator::nbExtra)->isVisibleTo(f));
 }

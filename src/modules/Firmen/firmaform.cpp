@@ -214,6 +214,7 @@ void TFirmaForm::setupDataSets()
     setDataSets(FirmenList, Firmen);
     addLookupDataSet(Personen);
     setKeyedRecord(true);
+    setMaintenance(true); // "Wartung": the maintenance sweep of the company register
     setSearchField(QStringLiteral("NAME1"));
     setFollowOldPosition(true);
     Firmen->afterCancel = [this](db::DataSet &) {

@@ -148,6 +148,7 @@ void TPersonForm::setupDataSets()
     setDataSets(PersonenList, Personen);
     addLookupDataSet(Firmen);
     setKeyedRecord(true);
+    setMaintenance(true); // "Wartung": the maintenance sweep of the person register
     setGenerator(QStringLiteral("GEN_PERSON_ID"));
     setSearchField(QStringLiteral("NACHNAME"));
 

@@ -57,6 +57,7 @@ TTestRecordForm::TTestRecordForm(QWidget *parent) : kit::RecordForm(parent)
     Firmen->setDeleteSql(QStringLiteral("delete from FIRMEN where ID = :OLD_ID"));
     Firmen->setRefreshSql(QStringLiteral("select ID, KURZBEZEICHNUNG, ZUSATZ1, ZUSATZ2, TYP, DC, DM, DD from FIRMEN where ID = :ID"));
     setDataSets(FirmenList, Firmen);
+    setMaintenance(true);
     setGenerator(QStringLiteral("GEN_FIRMEN_ID"));
     setSearchField(QStringLiteral("KURZBEZEICHNUNG"));
 
