@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -367,3 +368,44 @@ TEST_F(MappeTest, PersonPageOfTheSeededListShowsTheCompanysPersons)
 }
 
 #include "betriebsmappe_test.moc"
+
+TEST_F(MappeTest, PageFormsOpenedFromTheMenuAreWindowsOfTheirOwnAndTheDossierKeepsItsLayout)
+{
+    const qint64 nord = firma(QStringLiteral("Nord"));
+    Mappe f = open({QVariant(int(nord))});
+    f.f->resize(1000, 700);
+    f.f->show();
+    f.SearchAndExecute(QStringLiteral("TPersonForm"));
+    TWin95Form *persons = f.CurrentPage();
+    ASSERT_NE(persons, nullptr);
+    f.SearchAndExecute(QStringLiteral("TStammFirmenForm"));
+    TWin95Form *master = f.CurrentPage();
+    ASSERT_NE(master, nullptr);
+    QApplication::processEvents();
+    const QSize masterSize = master->size();
+    const QWidget *pageArea = master->parentWidget();
+    // The page forms of the dossier chosen from the module menu, twice each, as the user did.
+    for (const char *cls : {"TArtikelListForm", "TMaterialListForm", "TArtikelListForm", "TMaterialListForm", "TPersonForm"}) {
+        TWin95Form *alone = Modinfo::RunForm(QString::fromLatin1(cls), {}, -1, nullptr);
+        ASSERT_NE(alone, nullptr) << cls;
+        EXPECT_TRUE(alone->isWindow()) << cls;
+        EXPECT_FALSE(f.f->isAncestorOf(alone)) << cls;
+    }
+    QApplication::processEvents();
+    // Nothing new inside the dossier: its page area holds the pages it made, only the current
+    // one is shown, and the master page keeps its size.
+    EXPECT_EQ(f.CurrentPage(), master);
+    int shown = 0;
+    for (TWin95Form *p : pageArea->findChildren<TWin95Form *>(Qt::FindDirectChildrenOnly))
+        shown += p->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(persons->isVisible());
+    EXPECT_EQ(master->size(), masterSize);
+    // Opened alone, a page form says it has no company instead of showing an empty grid.
+    TWin95Form *articles = nullptr;
+    for (TWin95Form *w : Modinfo::OpenForms(QStringLiteral("TArtikelListForm")))
+        if (w->isWindow())
+            articles = w;
+    ASSERT_NE(articles, nullptr);
+    EXPECT_TRUE(articles->windowTitle().contains(QStringLiteral("Keine Firma gewählt"))) << articles->windowTitle().toStdString();
+}

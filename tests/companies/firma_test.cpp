@@ -192,22 +192,32 @@ TEST_F(FirmaTest, KundeSeitEntry)
         {"0103", QDate(year, 3, 1)},
         {"12.3.", QDate(year, 3, 12)},
         {"24.12.2019", QDate(2019, 12, 24)},
-        {"31.02.", QDate(2019, 12, 24)},   // no date: rejected, the stored date stays
+        {"31.02.", QDate(2019, 12, 24)},   // no date: said, kept for correction, never stored
         {"", QDate()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
+        const bool bad = QString::fromLatin1(c.typed) == QLatin1String("31.02.");
         ed->setFocus();
         ed->selectAll();
         if (*c.typed)
             QTest::keyClicks(ed, QString::fromLatin1(c.typed));
         else
             QTest::keyClick(ed, Qt::Key_Delete);
+        if (bad)
+            Dialogs::expectMessage(QStringLiteral("\u201E31.02.\u201C ist kein gültiges Datum."));
         emit ed->editingFinished();
-        if (!record(f)->isEditing())
-            record(f)->edit();
-        record(f)->post();
+        if (bad) {
+            EXPECT_EQ(ed->text(), QStringLiteral("31.02."));
+            Dialogs::expectMessage(QStringLiteral("kein gültiges Datum"));
+        }
+        nav(f)->click(TExtNavigator::nbPost);
+        EXPECT_EQ(Dialogs::pendingExpectations(), 0);
         EXPECT_EQ(sql(QStringLiteral("select KUNDE_SEIT from FIRMEN where ID = %1").arg(id)).toDate(), c.expected);
+        if (bad) {
+            EXPECT_EQ(ed->text(), QStringLiteral("31.02."));
+            nav(f)->click(TExtNavigator::nbCancel);
+        }
     }
     EXPECT_TRUE(protocolTexts().join(QLatin1Char('\n')).contains(QStringLiteral("FormatDatum")));
 }

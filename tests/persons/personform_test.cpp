@@ -222,7 +222,7 @@ TEST_F(PersonTest, DateOfBirthEntry)
         {"0102", QDate(year, 2, 1), false},
         {"24121980", QDate(1980, 12, 24), false},
         {"3.4.1999", QDate(1999, 4, 3), false},
-        {"31.02.", QDate(1970, 5, 4), true},   // no date: the old value stays
+        {"31.02.", QDate(1970, 5, 4), true},   // no date: said, kept for correction, never stored
         {"", QDate(), false},
     };
     TWin95Form *f = open({p});
@@ -232,10 +232,21 @@ TEST_F(PersonTest, DateOfBirthEntry)
         nav(f)->click(TExtNavigator::nbRefresh);
         type(e, QString::fromLatin1(c.typed));
         if (c.message)
-            Dialogs::expectMessage(QStringLiteral("kein gültiges Datum"));
+            Dialogs::expectMessage(QStringLiteral("\u201E31.02.\u201C ist kein gültiges Datum."));
         emit e->editingFinished();
+        if (c.message) {
+            EXPECT_EQ(e->text(), QString::fromLatin1(c.typed));
+            Dialogs::expectMessage(QStringLiteral("kein gültiges Datum"));
+        }
         nav(f)->click(TExtNavigator::nbPost);
+        EXPECT_EQ(Dialogs::pendingExpectations(), 0) << c.typed;
         EXPECT_EQ(sql(QStringLiteral("select GEBOREN_AM from PERSON where ID = %1").arg(p)).toDate(), c.stored) << c.typed;
+        if (c.message) {
+            // The save was refused: the typed text is still there to be corrected.
+            EXPECT_EQ(e->text(), QString::fromLatin1(c.typed));
+            EXPECT_TRUE(record(f)->isEditing());
+            nav(f)->click(TExtNavigator::nbCancel);
+        }
     }
     // The Delete key clears the date.
     nav(f)->click(TExtNavigator::nbEdit);

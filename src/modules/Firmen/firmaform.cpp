@@ -945,14 +945,10 @@ void TFirmaForm::kundeSeitLeft()
     try {
         throw db::DbError(db::DbError::Kind::Conversion, QStringLiteral("\u201E%1\u201C ist kein gültiges Datum.").arg(text));
     } catch (...) {
-        Systools::HandleException(QStringLiteral("FormatDatum"), this, true);
+        Systools::HandleException(QStringLiteral("FormatDatum"), this, false);
     }
-    // Rejected: the field shows what it holds.
-    const QString old = Firmen->isOpen() && Firmen->recNo() >= 0 ? Firmen->fieldByName(QStringLiteral("KUNDE_SEIT")).displayText()
-                                                                  : QString();
-    edKundeSeit->setText(old);
-    edKundeSeit->setModified(false);
-    Binder->refresh();
+    // Rejected: the user is told, and the typed text stays for correction (saving it as it is
+    // is refused with the same message, so nothing wrong is stored).
 }
 
 // ---- the company shown ----

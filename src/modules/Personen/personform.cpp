@@ -156,7 +156,7 @@ void TPersonForm::setupDataSets()
     Personen->props(QStringLiteral("TYP")).getText = [this](const QVariant &v) {
         return v.isNull() ? QString() : PersonenTypen.TextOf(v.toLongLong());
     };
-    Personen->props(QStringLiteral("GEBOREN_AM")).setText = kit::DateFieldSetter(QStringLiteral("Feld GEBOREN_AM"));
+    Personen->props(QStringLiteral("GEBOREN_AM")).setText = kit::DateFieldSetter(QStringLiteral("Geboren am"));
     for (const char *f : {"DC", "DM"})
         Personen->props(QString::fromLatin1(f)).getText = [](const QVariant &v) {
             return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
@@ -860,17 +860,14 @@ void TPersonForm::birthDateLeft()
             edGeboren->setText(norm);
         return;
     }
-    // No date: the message of the data layer, and the field keeps its value.
+    // No date: the user is told, and the typed text stays for correction (saving it as it is
+    // is refused with the same message, so nothing wrong is stored).
     try {
         throw db::DbError(db::DbError::Kind::Conversion,
                           QStringLiteral("\u201E%1\u201C ist kein gültiges Datum.").arg(text));
     } catch (...) {
         Systools::HandleException(QStringLiteral("TPersonForm.GEBOREN_AM"), this, false);
     }
-    const QString old = Personen->isOpen() && Personen->recNo() >= 0
-                            ? Personen->fieldByName(QStringLiteral("GEBOREN_AM")).displayText()
-                            : QString();
-    edGeboren->setText(old);
 }
 
 // ---- company ----
