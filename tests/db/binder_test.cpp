@@ -11,6 +11,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -135,6 +139,61 @@ TEST(DataSetModel, GridShowsLabelsLookupTextsAndFetchesOnScroll)
         QApplication::processEvents();
     }
     EXPECT_EQ(model.rowCount(), 999);
+}
+
+TEST(FieldBinder, ACharacterTheDatabaseCannotHoldIsNamedWithItsFieldAndTheInputStays)
+{
+    // The caption comes from where the form shows it: a buddy label, a form row, a grid row, the
+    // field's label, else its name.
+    struct Case { const char *how; const char *caption; } cases[] = {
+        {"buddy", "Vorname"}, {"form", "Name der Firma"}, {"grid", "Nachname"}, {"props", "Bezeichnung"}, {"none", "NAME"},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        const QString how = QString::fromLatin1(c.how);
+        QWidget w;
+        auto *edit = new QLineEdit;
+        if (how == QLatin1String("buddy")) {
+            auto *box = new QVBoxLayout(&w);
+            auto *l = new QLabel(QStringLiteral("&Vorname"));
+            l->setBuddy(edit);
+            box->addWidget(l);
+            box->addWidget(edit);
+        } else if (how == QLatin1String("form")) {
+            (new QFormLayout(&w))->addRow(QStringLiteral("Name der Firma"), edit);
+        } else if (how == QLatin1String("grid")) {
+            auto *grid = new QGridLayout(&w);
+            grid->addWidget(new QLabel(QStringLiteral("Nachname")), 0, 0);
+            grid->addWidget(edit, 0, 1);
+        } else {
+            (new QVBoxLayout(&w))->addWidget(edit);
+            if (how == QLatin1String("props"))
+                f.ds.props(QStringLiteral("NAME")).label = QStringLiteral(" Bezeichnung");
+        }
+        f.ds.open();
+        FieldBinder binder(&f.ds);
+        binder.bind(edit, QStringLiteral("NAME"));
+        w.show();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("\u20AC"), Qt::NoModifier);
+        ASSERT_EQ(edit->text(), QStringLiteral("Annax\u20AC")) << c.how;
+        try {
+            f.ds.post();
+            ADD_FAILURE() << "saved: " << c.how;
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::Charset) << c.how;
+            EXPECT_EQ(e.userMessage(), QStringLiteral("Das Zeichen \u201E\u20AC\u201C im Feld \u201E%1\u201C kann nicht gespeichert "
+                                                      "werden: die Datenbank speichert nur westeuropäische Zeichen (ISO 8859-1).")
+                                           .arg(QString::fromLatin1(c.caption)))
+                << c.how;
+        }
+        // Nothing is lost and nothing is stored.
+        EXPECT_EQ(edit->text(), QStringLiteral("Annax\u20AC")) << c.how;
+        EXPECT_EQ(f.ds.state(), DataSet::Edit) << c.how;
+        EXPECT_EQ(f.sql(QStringLiteral("select NAME from T_P where ID = 1")).toString(), QStringLiteral("Anna")) << c.how;
+    }
 }
 
 int main(int argc, char **argv)

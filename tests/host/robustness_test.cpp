@@ -370,3 +370,22 @@ TEST_F(RobustnessTest, ModulesAreFoundBesideTheProgramWhateverTheDataFolder)
             EXPECT_TRUE(out.contains(QLatin1String(opt))) << opt;
     }
 }
+
+TEST_F(RobustnessTest, ACharacterOutsideTheDatabasesAlphabetIsNamedAndTheInputStays)
+{
+    const int a = addFirma(QStringLiteral("Anton"));
+    MainWindow w;
+    w.show();
+    TWin95Form *f = openFromMenu(w);
+    ASSERT_NE(f, nullptr);
+    auto *name = f->findChild<QLineEdit *>(QStringLiteral("KURZBEZEICHNUNG"));
+    typeInto(name, QStringLiteral("Preis "));
+    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QStringLiteral("\u20AC"), Qt::NoModifier);
+    Dialogs::expectMessage(QStringLiteral("Das Zeichen \u201E\u20AC\u201C im Feld \u201EKurzbezeichnung\u201C kann nicht gespeichert werden"));
+    w.commandAction(fcSave)->trigger();
+    EXPECT_EQ(Dialogs::pendingExpectations(), 0);
+    EXPECT_EQ(name->text(), QStringLiteral("Preis \u20AC"));
+    EXPECT_EQ(dataSet(f, "Firmen")->state(), db::DataSet::Edit);
+    EXPECT_EQ(sql(QStringLiteral("select KURZBEZEICHNUNG from FIRMEN where ID = %1").arg(a)).toString(), QStringLiteral("Anton"));
+    dataSet(f, "Firmen")->cancel();
+}

@@ -5,6 +5,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -177,11 +180,72 @@ void FieldBinder::show(Binding &b)
     m_updating = false;
 }
 
+namespace {
+// The caption a user sees for an editor: its accessible name, the label that names it as buddy,
+// the label of its form row, or the label to its left in a grid; empty when there is none.
+QString captionOf(QWidget *editor)
+{
+    if (!editor->accessibleName().isEmpty())
+        return editor->accessibleName();
+    QWidget *parent = editor->parentWidget();
+    if (!parent)
+        return QString();
+    for (QLabel *l : editor->window()->findChildren<QLabel *>())
+        if (l->buddy() == editor)
+            return l->text();
+    if (auto *form = qobject_cast<QFormLayout *>(parent->layout()))
+        if (auto *l = qobject_cast<QLabel *>(form->labelForField(editor)))
+            return l->text();
+    QList<QLayout *> layouts = parent->findChildren<QLayout *>();
+    if (parent->layout())
+        layouts.prepend(parent->layout());
+    for (QLayout *lay : std::as_const(layouts)) {
+        auto *grid = qobject_cast<QGridLayout *>(lay);
+        if (!grid)
+            continue;
+        const int at = grid->indexOf(editor);
+        if (at < 0)
+            continue;
+        int row, col, rs, cs;
+        grid->getItemPosition(at, &row, &col, &rs, &cs);
+        for (int c = col - 1; c >= 0; --c)
+            if (QLayoutItem *it = grid->itemAtPosition(row, c))
+                if (auto *l = qobject_cast<QLabel *>(it->widget()))
+                    return l->text();
+    }
+    return QString();
+}
+} // namespace
+
 void FieldBinder::write(Binding &b)
 {
     if (!b.editor || !b.dirty || !m_ds->hasField(b.field))
         return;
     Field f = m_ds->fieldByName(b.field);
+    // A character the database cannot hold is refused here, naming the field as the user knows
+    // it; the typed text stays in the editor for correction.
+    QString typed;
+    if (auto *le = qobject_cast<QLineEdit *>(b.editor))
+        typed = le->text();
+    else if (auto *pe = qobject_cast<QPlainTextEdit *>(b.editor))
+        typed = pe->toPlainText();
+    else if (auto *co = qobject_cast<QComboBox *>(b.editor); co && co->isEditable())
+        typed = co->currentText();
+    for (qsizetype i = 0; i < typed.size(); ++i)
+        if (typed.at(i).unicode() > 0xFF) {
+            QString caption = captionOf(b.editor);
+            caption.remove(QLatin1Char('&'));
+            if (caption.isEmpty()) {
+                const FieldProps *p = m_ds->fieldProps(m_ds->fieldIndex(b.field));
+                caption = p && !p->label.isEmpty() ? p->label.trimmed() : b.field;
+            }
+            const QString ch = typed.mid(i, typed.at(i).isHighSurrogate() ? 2 : 1);
+            throw DbError(DbError::Kind::Charset,
+                          QStringLiteral("Das Zeichen \u201E%1\u201C im Feld \u201E%2\u201C kann nicht gespeichert werden: "
+                                         "die Datenbank speichert nur westeuropäische Zeichen (ISO 8859-1).")
+                              .arg(ch, caption),
+                          QStringLiteral("character U+%1 not in ISO8859_1 (%2)").arg(int(typed.at(i).unicode()), 4, 16, QLatin1Char('0')).arg(b.field));
+        }
     m_updating = true;
     try {
         if (auto *le = qobject_cast<QLineEdit *>(b.editor))
