@@ -26,8 +26,9 @@ TEST(Decimal, ParsesWhatGermanUsersType)
         bool ok = true;
         const Decimal d = Decimal::parse(QString::fromUtf8(c.text), 4, &ok, de);
         EXPECT_EQ(ok, c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(d.toString(), QString::fromUtf8(c.value)) << c.text;
+        }
     }
 }
 

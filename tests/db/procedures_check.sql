@@ -5,6 +5,8 @@
     scripts/schema-check
     isql-fb -q -ch UTF8 -i tests/db/procedures_check.sql /tmp/schema-check/check.fdb -user SYSDBA
 
+  (The test run adds the checks of the example masks from tests/fixtures/number_masks.tsv.)
+
   Every check prints one line "ok   <what> -> <value>" or "FAIL <what> -> <value>".
   The seed data provide the ranges 1 ("person", sub 1), 2 ("person", sub 2) and
   3 ("firmen", no sub range), all "Zahl(.6)", unique, valid 2000-2099, start value 1.
@@ -13,22 +15,8 @@
 SET LIST OFF;
 SET HEADING OFF;
 
-/* ---- Mask language: the example masks for counter 1234 on 5 March 2024, 09:07:04 ---- */
-SELECT IIF(NR IS NOT DISTINCT FROM '00001234', 'ok   ', 'FAIL ') || 'Zahl(.8) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Zahl(.8)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM '2403001234', 'ok   ', 'FAIL ') || 'Datum(JJMM) Zahl(.6) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Datum(JJMM) Zahl(.6)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM 'R2403001234', 'ok   ', 'FAIL ') || 'Text(R) Datum(JJMM) Zahl(.6) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Text(R) Datum(JJMM) Zahl(.6)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM '24031234', 'ok   ', 'FAIL ') || 'Datum(JJMM) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Datum(JJMM)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM '5.3.241234', 'ok   ', 'FAIL ') || 'Datum(T/M/J) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Datum(T/M/J)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM '05.Mär.20241234', 'ok   ', 'FAIL ') || 'Datum(TT.MMM.JJJJ) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Datum(TT.MMM.JJJJ)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM '05.März.20241234', 'ok   ', 'FAIL ') || 'Datum(TT/MMMM/JJJJ) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Datum(TT/MMMM/JJJJ)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM '05.MÄR.20241234', 'ok   ', 'FAIL ') || 'Datumgross(TT/MMM/JJJJ) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Datumgross(TT/MMM/JJJJ)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM '9:71234', 'ok   ', 'FAIL ') || 'Datum(H:N) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Datum(H:N)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM '09:07:041234', 'ok   ', 'FAIL ') || 'Datum(HH:NN:SS) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Datum(HH:NN:SS)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM '1234', 'ok   ', 'FAIL ') || '(TT/MM/JJJJ HH:NN:SS) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('(TT/MM/JJJJ HH:NN:SS)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM '1234', 'ok   ', 'FAIL ') || 'Zahl() -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Zahl()', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM '001234', 'ok   ', 'FAIL ') || 'Zahl(.6) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Zahl(.6)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM 'Testformat1234', 'ok   ', 'FAIL ') || 'Text(Testformat) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Text(Testformat)', 1234, TIMESTAMP '2024-03-05 09:07:04');
-SELECT IIF(NR IS NOT DISTINCT FROM 'TESTFORMAT1234', 'ok   ', 'FAIL ') || 'Textgross(Testformat) -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('Textgross(Testformat)', 1234, TIMESTAMP '2024-03-05 09:07:04');
+/* ---- Mask language: the example masks of tests/fixtures/number_masks.tsv are checked by
+   tests/db/procedures_test.cpp, which puts one line per example here before it runs this file. */
 
 /* ---- Mask language: empty, bad input, limits ---- */
 SELECT IIF(NR IS NOT DISTINCT FROM '1234', 'ok   ', 'FAIL ') || 'empty mask -> ' || COALESCE(NR, '<null>') FROM SP_FORMAT_NUMMER('', 1234, TIMESTAMP '2024-03-05 09:07:04');

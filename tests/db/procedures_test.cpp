@@ -2,6 +2,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "support/maskcases.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -40,7 +41,17 @@ TEST(Procedures, DatabaseFormatsNumbersExactlyLikeTheClient)
             }
         }
     }
-    EXPECT_EQ(kit::EvaluateNumberMask(QStringLiteral("Text(R) Datum(JJMM) Zahl(.6)"), 1234, dates[0]), QStringLiteral("R2403001234"));
+    // And both give the numbers of the example table.
+    const std::vector<testing_fd::MaskExample> examples = testing_fd::MaskExamples();
+    ASSERT_FALSE(examples.empty());
+    for (const testing_fd::MaskExample &e : examples) {
+        q.setParam(QStringLiteral("M"), QString::fromStdString(e.mask));
+        q.setParam(QStringLiteral("Z"), e.counter);
+        q.setParam(QStringLiteral("D"), testing_fd::MaskExampleDate());
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.value(0).toString().toStdString(), e.expected) << e.mask;
+    }
 }
 
 TEST(Procedures, TwoAttachmentsNeverDrawTheSameNumber)
@@ -87,12 +98,32 @@ TEST(Procedures, TwoAttachmentsNeverDrawTheSameNumber)
 // errors, or prints nothing at all (a procedure that returns no row) fails the test.
 TEST(Procedures, ContractChecksPassInIsql)
 {
-    const QString script = QStringLiteral(FD_TEST_SCHEMA_DIR "/../tests/db/procedures_check.sql");
-    QFile f(script);
+    QFile f(QStringLiteral(FD_TEST_SCHEMA_DIR "/../tests/db/procedures_check.sql"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const int checks = int(QString::fromUtf8(f.readAll()).count(QStringLiteral("'ok   ', 'FAIL '")));
-    ASSERT_GT(checks, 0);
+    QString text = QString::fromUtf8(f.readAll());
+    // The example masks come from the shared table: one check line each, before the script's own.
+    QString examples;
+    for (const testing_fd::MaskExample &e : testing_fd::MaskExamples()) {
+        auto quoted = [](const std::string &s) {
+            return QLatin1Char('\'') + QString::fromStdString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        };
+        examples += QStringLiteral("SELECT IIF(NR IS NOT DISTINCT FROM %1, 'ok   ', 'FAIL ') || %2 || ' -> ' || COALESCE(NR, '<null>') "
+                                   "FROM SP_FORMAT_NUMMER(%2, %3, TIMESTAMP '2024-03-05 09:07:04');\n")
+                        .arg(quoted(e.expected), quoted(e.mask))
+                        .arg(e.counter);
+    }
+    ASSERT_FALSE(examples.isEmpty());
+    const int at = text.indexOf(QStringLiteral("SET HEADING OFF;"));
+    ASSERT_GE(at, 0);
+    text.insert(text.indexOf(QLatin1Char('\n'), at) + 1, examples);
+    const int checks = int(text.count(QStringLiteral("'ok   ', 'FAIL '")));
     QTemporaryDir dir;
+    const QString script = QDir(dir.path()).filePath(QStringLiteral("checks.sql"));
+    {
+        QFile out(script);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
     const QString path = QDir(dir.path()).filePath(QStringLiteral("proc.fdb"));
     TestDb::createAt(path);
     QProcess isql;

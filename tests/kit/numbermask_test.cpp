@@ -1,8 +1,13 @@
 #include "kit/numbermask.h"
+#include "support/maskcases.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+
+namespace testing_fd {
+void PrintTo(const MaskExample &c, std::ostream *os) { *os << '"' << c.mask << '"'; }
+} // namespace testing_fd
 
 namespace {
 
@@ -35,25 +40,18 @@ TEST_P(NumberMaskTest, Evaluates)
     EXPECT_EQ(Eval(c.mask, c.counter).toStdString(), std::string(c.expected));
 }
 
-// The example masks, in the order of NumberMaskExamples().
-const MaskCase kExamples[] = {
-    {"Zahl(.8)", 1234, "00001234"},
-    {"Datum(JJMM) Zahl(.6)", 1234, "2403001234"},
-    {"Text(R) Datum(JJMM) Zahl(.6)", 1234, "R2403001234"},
-    {"Datum(JJMM)", 1234, "24031234"},
-    {"Datum(T/M/J)", 1234, "5.3.241234"},
-    {"Datum(TT.MMM.JJJJ)", 1234, "05.Mär.20241234"},
-    {"Datum(TT/MMMM/JJJJ)", 1234, "05.März.20241234"},
-    {"Datumgross(TT/MMM/JJJJ)", 1234, "05.MÄR.20241234"},
-    {"Datum(H:N)", 1234, "9:71234"},
-    {"Datum(HH:NN:SS)", 1234, "09:07:041234"},
-    {"(TT/MM/JJJJ HH:NN:SS)", 1234, "1234"},
-    {"Zahl()", 1234, "1234"},
-    {"Zahl(.6)", 1234, "001234"},
-    {"Text(Testformat)", 1234, "Testformat1234"},
-    {"Textgross(Testformat)", 1234, "TESTFORMAT1234"},
-};
-INSTANTIATE_TEST_SUITE_P(Examples, NumberMaskTest, ::testing::ValuesIn(kExamples));
+// The example masks, from the table the database's tests read as well.
+class NumberMaskExampleTest : public ::testing::TestWithParam<testing_fd::MaskExample>
+{};
+
+TEST_P(NumberMaskExampleTest, Evaluates)
+{
+    const testing_fd::MaskExample &c = GetParam();
+    EXPECT_EQ(kit::EvaluateNumberMask(QString::fromStdString(c.mask), c.counter, testing_fd::MaskExampleDate()).toStdString(),
+              c.expected)
+        << c.mask;
+}
+INSTANTIATE_TEST_SUITE_P(Examples, NumberMaskExampleTest, ::testing::ValuesIn(testing_fd::MaskExamples()));
 
 const MaskCase kRules[] = {
     // empty mask and whitespace
@@ -119,18 +117,15 @@ INSTANTIATE_TEST_SUITE_P(Rules, NumberMaskTest, ::testing::ValuesIn(kRules));
 
 TEST(NumberMaskExamples, NamesAndMasksInOrder)
 {
+    // The mask dialog offers exactly the examples of the table, in its order.
     const QStringList examples = kit::NumberMaskExamples();
-    ASSERT_EQ(examples.size(), int(std::size(kExamples)));
-    const char *const names[] = {
-        "Standard 8 stellig", "Standard mit Datum und 6 stellig", "Rechnungsnummer mit Datum",
-        "Datum Standard", "Datum kurz", "Datum lang", "Datum mit Monatsnamen",
-        "Datum mit Monatsnamen groß", "Zeit kurz", "Zeit lang", "Datum und Zeit", "Zähler kurz",
-        "Zähler 6 stellig", "Textzeichen", "Textzeichen groß"};
+    const std::vector<testing_fd::MaskExample> table = testing_fd::MaskExamples();
+    ASSERT_EQ(examples.size(), int(table.size()));
     for (int i = 0; i < examples.size(); ++i) {
         const qsizetype eq = examples[i].indexOf(u'=');
         ASSERT_GT(eq, 0) << examples[i].toStdString();
-        EXPECT_EQ(examples[i].left(eq), QString::fromUtf8(names[i]));
-        EXPECT_EQ(examples[i].mid(eq + 1), QString::fromUtf8(kExamples[i].mask));
+        EXPECT_EQ(examples[i].left(eq).toStdString(), table[i].name);
+        EXPECT_EQ(examples[i].mid(eq + 1).toStdString(), table[i].mask);
     }
 }
 
@@ -154,8 +149,12 @@ TEST(NumberMask, ResultIsCappedAt100Characters)
 
 TEST(NumberMask, WorkedExample)
 {
+    // The invoice number of the table on another day of the same month: the same number.
     const QDateTime march(QDate(2024, 3, 28), QTime(17, 0));
-    EXPECT_EQ(Eval("Text(R) Datum(JJMM) Zahl(.6)", 1234, march), QStringLiteral("R2403001234"));
+    for (const testing_fd::MaskExample &e : testing_fd::MaskExamples())
+        if (e.name == "Rechnungsnummer mit Datum") {
+            EXPECT_EQ(kit::EvaluateNumberMask(QString::fromStdString(e.mask), e.counter, march).toStdString(), e.expected);
+        }
     EXPECT_EQ(Eval("(TT/MM/JJJJ HH:NN:SS)", 1234, march), QStringLiteral("1234"));
 }
 
