@@ -457,7 +457,18 @@ void MainWindow::tileWindows()
 
 void MainWindow::fillWindowMenu()
 {
+    if (!m_closeWindow) {
+        // Kept outside the menu, which is refilled each time it opens, so that its keys always work.
+        m_closeWindow = new QAction(QStringLiteral("Fenster s&chließen"), this);
+        m_closeWindow->setShortcuts({QKeySequence(QStringLiteral("Ctrl+F4")), QKeySequence(QStringLiteral("Ctrl+W"))});
+        m_closeWindow->setShortcutContext(Qt::WindowShortcut);
+        m_closeWindow->setStatusTip(QStringLiteral("Das aktive Fenster schließen"));
+        connect(m_closeWindow, &QAction::triggered, m_mdi, &QMdiArea::closeActiveSubWindow);
+        addAction(m_closeWindow);
+    }
     m_window->clear();
+    m_window->addAction(m_closeWindow);
+    m_window->addSeparator();
     m_window->addAction(QStringLiteral("Ü&berlappend"), m_mdi, &QMdiArea::cascadeSubWindows);
     m_window->addAction(QStringLiteral("&Nebeneinander"), this, &MainWindow::tileWindows);
     m_window->addAction(QStringLiteral("&Nächstes Fenster"), m_mdi, &QMdiArea::activateNextSubWindow);

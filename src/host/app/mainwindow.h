@@ -75,6 +75,7 @@ private:
     QMenu *m_reports = nullptr;
     QMenu *m_window = nullptr;
     QMenu *m_record = nullptr;
+    QAction *m_closeWindow = nullptr;
     QHash<int, QAction *> m_commands;
     QString m_noModules;
     QAction *m_settings = nullptr;
