@@ -389,3 +389,24 @@ TEST_F(RobustnessTest, ACharacterOutsideTheDatabasesAlphabetIsNamedAndTheInputSt
     EXPECT_EQ(sql(QStringLiteral("select KURZBEZEICHNUNG from FIRMEN where ID = %1").arg(a)).toString(), QStringLiteral("Anton"));
     dataSet(f, "Firmen")->cancel();
 }
+
+TEST_F(RobustnessTest, TheCloseKeysCloseTheActiveWindowAfterTheQuestion)
+{
+    addFirma(QStringLiteral("Anton"));
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    for (const QKeySequence &keys : {QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(QStringLiteral("Ctrl+F4"))}) {
+        TWin95Form *f = openFromMenu(w);
+        ASSERT_NE(f, nullptr);
+        auto *name = f->findChild<QLineEdit *>(QStringLiteral("KURZBEZEICHNUNG"));
+        typeInto(name, QStringLiteral("Neu"));
+        Dialogs::expectQuestion(Dialogs::No, QStringLiteral("Änderungen speichern?"));
+        QTest::keySequence(name, keys);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Dialogs::pendingExpectations(), 0) << keys.toString().toStdString();
+        EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty()) << keys.toString().toStdString();
+        Dialogs::clearExpectations();
+    }
+}

@@ -281,6 +281,7 @@ void MainWindow::showForm(TWin95Form *form, const Modinfo::ClassEntry &entry)
         form->Options = woLoadSize | woLoadPosition | woLoadWindowState;
     QMdiSubWindow *sw = m_mdi->addSubWindow(form);
     sw->setAttribute(Qt::WA_DeleteOnClose);
+    leaveCloseKeysToWindowMenu(sw);
     sw->setWindowIcon(entry.manifest->Icon.isNull() ? windowIcon() : entry.manifest->Icon);
     if (form->windowTitle().isEmpty())
         form->setWindowTitle(entry.manifest->Description.trimmed());
@@ -311,6 +312,17 @@ void MainWindow::showForm(TWin95Form *form, const Modinfo::ClassEntry &entry)
             fitIntoArea(guard);
         }
     });
+}
+
+void MainWindow::leaveCloseKeysToWindowMenu(QMdiSubWindow *sw)
+{
+    // "Fenster schließen" of the main window closes a sub-window; the sub-window's own menu entry
+    // with the same keys would make them ambiguous, so that neither works.
+    if (QMenu *sys = sw->systemMenu())
+        for (QAction *a : sys->actions())
+            for (const QKeySequence &k : m_closeWindow ? m_closeWindow->shortcuts() : QList<QKeySequence>())
+                if (a->shortcuts().contains(k))
+                    a->setShortcuts({});
 }
 
 void MainWindow::fitIntoArea(QMdiSubWindow *sw)
@@ -504,6 +516,7 @@ void MainWindow::showProtocol()
         m_protocol = new ProtocolWindow;
         QMdiSubWindow *sw = m_mdi->addSubWindow(m_protocol);
         sw->setAttribute(Qt::WA_DeleteOnClose);
+        leaveCloseKeysToWindowMenu(sw);
         sw->resize(760, 360);
     }
     for (QMdiSubWindow *sw : m_mdi->subWindowList())

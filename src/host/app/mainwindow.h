@@ -67,6 +67,7 @@ private:
     void addReport(const Modinfo::ClassEntry &e);
     void updateCommands(bool exact);
     void fitIntoArea(QMdiSubWindow *sw);
+    void leaveCloseKeysToWindowMenu(QMdiSubWindow *sw);
     void runCommand(int command);
     TWin95Form *activeModuleForm() const;
 
