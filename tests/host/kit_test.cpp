@@ -17,6 +17,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -36,6 +37,19 @@ Opened openForm(const QVariantList &args = {})
                   f->findChild<TExtNavigator *>(QStringLiteral("Navigator"))};
 }
 qint64 idOf(db::DataSet *ds) { return ds->fieldByName(QStringLiteral("ID")).value().toLongLong(); }
+// Types into an edit as the user does, replacing what it shows.
+void typeInto(QLineEdit *e, const QString &text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+// Clicks a tab of a page control.
+void clickTab(QTabWidget *pages, int index)
+{
+    QTabBar *bar = pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
 } // namespace
 
 class KitTest : public HostTest
@@ -101,8 +115,7 @@ TEST_F(KitTest, SavingReopensTheListOnTheSavedRecord)
     auto *name = o.form->findChild<QLineEdit *>(QStringLiteral("KURZBEZEICHNUNG"));
     // A changed sort key takes effect: Berta becomes "Aaron" and moves to the top.
     o.nav->click(TExtNavigator::nbEdit);
-    name->setText(QStringLiteral("Aaron"));
-    emit name->textEdited(name->text());
+    typeInto(name, QStringLiteral("Aaron"));
     o.nav->click(TExtNavigator::nbPost);
     EXPECT_EQ(o.list->recNo(), 0);
     EXPECT_EQ(idOf(o.list), b);
@@ -112,8 +125,7 @@ TEST_F(KitTest, SavingReopensTheListOnTheSavedRecord)
     ASSERT_EQ(o.record->state(), db::DataSet::Insert);
     const qint64 id = idOf(o.record);
     EXPECT_GT(id, b);
-    name->setText(QStringLiteral("Zeppelin"));
-    emit name->textEdited(name->text());
+    typeInto(name, QStringLiteral("Zeppelin"));
     o.nav->click(TExtNavigator::nbPost);
     auto other = m_db->attachAgain();
     db::Transaction tr(other.get(), db::Transaction::readParams());
@@ -131,10 +143,10 @@ TEST_F(KitTest, LeavingAPageWhileInsertingPostsTheNewRecord)
     ASSERT_EQ(o.record->state(), db::DataSet::Insert);
     const qint64 id = idOf(o.record);
     auto *name = o.form->findChild<QLineEdit *>(QStringLiteral("KURZBEZEICHNUNG"));
-    name->setText(QStringLiteral("Neu"));
-    emit name->textEdited(name->text());
+    o.form->show();
+    typeInto(name, QStringLiteral("Neu"));
     auto *pages = o.form->findChild<QTabWidget *>(QStringLiteral("PageControl"));
-    pages->setCurrentIndex(1);
+    clickTab(pages, 1);
     EXPECT_EQ(pages->currentIndex(), 1);
     EXPECT_EQ(o.record->state(), db::DataSet::Edit);
     EXPECT_EQ(sql(QStringLiteral("select KURZBEZEICHNUNG from FIRMEN where ID = %1").arg(id)).toString(), QStringLiteral("Neu"));
@@ -146,11 +158,11 @@ TEST_F(KitTest, AFailedPostRefusesThePageChange)
     Opened o = openForm({-1});
     // A name longer than the column: the post fails, the page stays, the typed text stays.
     auto *name = o.form->findChild<QLineEdit *>(QStringLiteral("KURZBEZEICHNUNG"));
-    name->setText(QString(60, QLatin1Char('x')));
-    emit name->textEdited(name->text());
+    o.form->show();
+    typeInto(name, QString(60, QLatin1Char('x')));
     Dialogs::expectMessage();
     auto *pages = o.form->findChild<QTabWidget *>(QStringLiteral("PageControl"));
-    pages->setCurrentIndex(1);
+    clickTab(pages, 1);
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(o.record->state(), db::DataSet::Insert);
     EXPECT_EQ(name->text(), QString(60, QLatin1Char('x')));

@@ -275,6 +275,11 @@ void TPersonForm::buildUi()
     hg->addWidget(edVorname, 2, 1);
     hg->setColumnStretch(1, 2);
     hg->setColumnStretch(3, 1);
+    // Tab goes down the names first, then to the type and the number.
+    QWidget::setTabOrder(cbAnrede, edNachname);
+    QWidget::setTabOrder(edNachname, edVorname);
+    QWidget::setTabOrder(edVorname, cbTyp);
+    QWidget::setTabOrder(cbTyp, edIdentNr);
     rv->addWidget(head);
 
     PageControl = new QTabWidget(right);
