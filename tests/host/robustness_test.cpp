@@ -25,6 +25,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QSignalSpy>
+#include <csignal>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -409,4 +411,27 @@ TEST_F(RobustnessTest, TheCloseKeysCloseTheActiveWindowAfterTheQuestion)
         EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty()) << keys.toString().toStdString();
         Dialogs::clearExpectations();
     }
+}
+
+TEST_F(RobustnessTest, ATerminationSignalClosesTheWindowsInOrder)
+{
+    auto *app = qobject_cast<Shell::Application *>(qApp);
+    ASSERT_NE(app, nullptr);
+    app->catchTerminationSignals();
+    const int a = addFirma(QStringLiteral("Anton"));
+    MainWindow w;
+    w.show();
+    QObject::connect(app, &Shell::Application::terminationRequested, &w, [&w](int) { w.close(); });
+    TWin95Form *f = openFromMenu(w);
+    ASSERT_NE(f, nullptr);
+    typeInto(f->findChild<QLineEdit *>(QStringLiteral("KURZBEZEICHNUNG")), QStringLiteral("Gerettet"));
+    // The session ends: the pending edit is asked about and saved, then the window goes.
+    QSignalSpy asked(app, &Shell::Application::terminationRequested);
+    Dialogs::expectQuestion(Dialogs::Yes, QStringLiteral("Änderungen speichern?"));
+    ::raise(SIGTERM);
+    ASSERT_TRUE(asked.wait(10000));
+    EXPECT_EQ(asked.first().first().toInt(), SIGTERM);
+    EXPECT_EQ(Dialogs::pendingExpectations(), 0);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(sql(QStringLiteral("select KURZBEZEICHNUNG from FIRMEN where ID = %1").arg(a)).toString(), QStringLiteral("Gerettet"));
 }

@@ -226,6 +226,13 @@ int main(int argc, char **argv)
         w.setWindowTitle(QStringLiteral("Fehlerdoku \u2013 %1").arg(opts.tenant));
         startup.setWindow(&w);
         w.restoreWindowState();
+        // The end of the session or a `kill`: the windows close in order, asking about pending
+        // edits; a second signal ends the program at once.
+        app.catchTerminationSignals();
+        QObject::connect(&app, &Shell::Application::terminationRequested, &w, [&w](int) {
+            Systools::Dbg(QStringLiteral("Das Programm wird auf Anforderung des Systems beendet."));
+            w.close();
+        });
         if (moduleFolder.isEmpty()) {
             const QString text = hostapp::noModulesText(host::moduleSearchDirs(exeDir));
             w.setNoModulesNote(text);

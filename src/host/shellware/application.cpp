@@ -11,7 +11,12 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QMetaEnum>
+#include <QSocketNotifier>
 #include <QWidget>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace Shell {
 
@@ -19,6 +24,42 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     UseGermanFormats();
     setWindowIcon(AppIcon());
+}
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_signalPending = 0;
+
+void onTerminationSignal(int sig)
+{
+    if (g_signalPending) {
+        // Asked twice: the user or the session does not wait any longer.
+        ::_exit(128 + sig);
+    }
+    g_signalPending = 1;
+    const char c = char(sig);
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &c, 1);
+}
+} // namespace
+
+void Application::catchTerminationSignals()
+{
+    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this]() {
+        char c = 0;
+        if (::read(g_signalPipe[1], &c, 1) == 1) {
+            emit terminationRequested(int(c));
+            g_signalPending = 0; // handled: the next signal asks again
+        }
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
 }
 
 QString Application::handlerContext(QObject *receiver, QEvent *event)

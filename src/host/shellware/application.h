@@ -22,9 +22,18 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // SIGTERM, SIGINT and SIGHUP (a session that ends, Strg+C, `kill`) become terminationRequested()
+    // in the event loop, so that the program can close its windows in order (asking about
+    // pending edits) instead of being stopped in the middle of a save. A second signal while the
+    // first is being handled ends the program at once.
+    void catchTerminationSignals();
+
     // The context text a failure in an event handler of `receiver` is recorded with: the class
     // of the form it belongs to, the receiver's name and the event ("TPersonForm.Vorname.KeyPress").
     static QString handlerContext(QObject *receiver, QEvent *event);
+
+signals:
+    void terminationRequested(int signal);
 };
 
 // The program's icon (a sheet with a red mark), drawn for the usual sizes.
