@@ -49,13 +49,16 @@ protected:
     {
         return ins(QStringLiteral("insert into PERSON (NACHNAME, VORNAME, TYP, ANREDE) values ('%1', '%2', 1, 'Herr')").arg(nachname, vorname));
     }
-    qint64 material(const QString &name1, const QString &name2, qint64 lieferer, qint64 kurzname, const QString &varbez = QString())
+    // Without a number the material gets one made from its name ("Bau-nr" for "Baumwolle").
+    qint64 material(const QString &name1, const QString &name2, qint64 lieferer, qint64 kurzname, const QString &varbez = QString(),
+                    const QString &matnummer = QString())
     {
         auto opt = [](const QString &s) { return s.isEmpty() ? QStringLiteral("null") : QLatin1Char('\'') + s + QLatin1Char('\''); };
         auto num = [](qint64 v) { return v ? QString::number(v) : QStringLiteral("null"); };
         return ins(QStringLiteral("insert into MATERIAL (NAME1, NAME2, LIEFERER_ID, KURZNAME_ID, VARBEZ, MATNUMMER, EKPREIS) "
                                   "values (%1, %2, %3, %4, %5, %6, 3.5)")
-                       .arg(opt(name1), opt(name2), num(lieferer), num(kurzname), opt(varbez), opt(name1.left(3) + QStringLiteral("-nr"))));
+                       .arg(opt(name1), opt(name2), num(lieferer), num(kurzname), opt(varbez),
+                            opt(matnummer.isEmpty() ? name1.left(3) + QStringLiteral("-nr") : matnummer)));
     }
 
     static db::DataSet *ds(QObject *form, const char *name) { return form->findChild<db::DataSet *>(QString::fromLatin1(name)); }

@@ -7,11 +7,14 @@
 #include "host/shellware/user.h"
 
 #include "host/shellware/systools.h"
+#include "platform/db/dberror.h"
 
 #include <QTableView>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class MaterialstammTest : public ArticlesTest
@@ -25,9 +28,11 @@ protected:
         matKurz(QStringLiteral("  "));
         zulieferer = firma(QStringLiteral("Zulieferer"), 2);
         alpha = firma(QStringLiteral("Alpha"), 2);
-        baumwolle = material(QStringLiteral("Baumwolle"), QStringLiteral("fein"), zulieferer, futter);
-        acryl = material(QStringLiteral("Acryl"), QString(), 0, oberstoff);
-        wolle = material(QStringLiteral("Wolle"), QString(), alpha, futter);
+        // Numbers in an order of their own: by number Wolle, Acryl, Baumwolle.
+        baumwolle = material(QStringLiteral("Baumwolle"), QStringLiteral("fein"), zulieferer, futter, QString(),
+                             QStringLiteral("000300-0001-0001"));
+        acryl = material(QStringLiteral("Acryl"), QString(), 0, oberstoff, QString(), QStringLiteral("000200-0001-0001"));
+        wolle = material(QStringLiteral("Wolle"), QString(), alpha, futter, QString(), QStringLiteral("000100-0001-0001"));
         const qint64 rot = farbe(QStringLiteral("Rot"));
         const qint64 blau = farbe(QStringLiteral("Blau"));
         jacke = artikel(QStringLiteral("Jacke"), rot, 0, 1, QStringLiteral("000001-0001-0001"));
@@ -57,7 +62,7 @@ TEST_F(MaterialstammTest, ListOrdersAndFilter)
     EXPECT_EQ(mat->fieldByName(QStringLiteral("KURZNAME_ID")).displayText(), QStringLiteral("Oberstoff"));
     EXPECT_EQ(mat->fieldByName(QStringLiteral("EKPREIS")).displayText(), QStringLiteral("3,50 EUR"));
     struct Case { const char *button; QStringList names; } cases[] = {
-        {"btnMatNummer", {QStringLiteral("Acryl"), QStringLiteral("Baumwolle, fein"), QStringLiteral("Wolle")}},
+        {"btnMatNummer", {QStringLiteral("Wolle"), QStringLiteral("Acryl"), QStringLiteral("Baumwolle, fein")}},
         {"btnFirma", {QStringLiteral("Acryl"), QStringLiteral("Wolle"), QStringLiteral("Baumwolle, fein")}},
         {"btnName", {QStringLiteral("Acryl"), QStringLiteral("Baumwolle, fein"), QStringLiteral("Wolle")}},
     };
@@ -92,11 +97,14 @@ TEST_F(MaterialstammTest, ArticleGridFollowsTheMaterialAndSorts)
         EXPECT_EQ(Systools::GetCompOrdProp(f, QStringLiteral("OrderDir")), c.dir);
         EXPECT_EQ(art->fieldByName(QStringLiteral("BEZEICHNUNG")).asString(), QLatin1String(c.first)) << c.column;
     }
-    // Moving in the list reloads the grid once the timer has run.
+    // Moving in the list reloads the grid once the timer has run (waited for, not timed).
     db::DataSet *mat = ds(f, "Material");
+    auto *timer = f->findChild<QTimer *>(QStringLiteral("MaterialTimer"));
+    ASSERT_NE(timer, nullptr);
+    QSignalSpy ran(timer, &QTimer::timeout);
     mat->next();
     EXPECT_EQ(current(f), baumwolle);
-    QTest::qWait(120);
+    ASSERT_TRUE(ran.wait(10000));
     EXPECT_EQ(current(f), wolle);
     EXPECT_EQ(art->recordCount(), 0);
     // A material ID that is not listed leaves the first material current.
@@ -111,7 +119,7 @@ TEST_F(MaterialstammTest, SaysItOnlyShowsAndKeepsTheValuesWhenTypedInto)
     EXPECT_TRUE(f->StatusHint().contains(QStringLiteral("nur Lesezugriff"))) << f->StatusHint().toStdString();
     db::DataSet *mat = ds(f, "Material");
     struct Case { const char *edit; const char *shown; } cases[] = {
-        {"NAME", "Baumwolle, fein"}, {"MATNUMMER", "Bau-nr"}, {"KURZNAME_ID", "Futter"}, {"EKPREIS", "3,50 EUR"},
+        {"NAME", "Baumwolle, fein"}, {"MATNUMMER", "000300-0001-0001"}, {"KURZNAME_ID", "Futter"}, {"EKPREIS", "3,50 EUR"},
     };
     for (const Case &c : cases) {
         auto *e = f->findChild<QLineEdit *>(QString::fromLatin1(c.edit));
@@ -123,7 +131,36 @@ TEST_F(MaterialstammTest, SaysItOnlyShowsAndKeepsTheValuesWhenTypedInto)
         EXPECT_EQ(e->text(), QString::fromUtf8(c.shown)) << c.edit;
         EXPECT_EQ(mat->state(), db::DataSet::Browse) << c.edit;
     }
-    EXPECT_EQ(sql(QStringLiteral("select MATNUMMER from MATERIAL where ID = %1").arg(baumwolle)).toString(), QStringLiteral("Bau-nr"));
+    EXPECT_EQ(sql(QStringLiteral("select MATNUMMER from MATERIAL where ID = %1").arg(baumwolle)).toString(),
+              QStringLiteral("000300-0001-0001"));
+    // Materials are changed by the imports. The update statement the list carries is never run by
+    // the window; driven directly it does not overwrite an import that came after the read either:
+    // it misses the row and the import's values stay.
+    {
+        auto other = m_db->attachAgain();
+        db::Transaction tr(other.get(), db::Transaction::writeParams());
+        tr.start();
+        EXPECT_EQ(db::Query::selectValue(tr, QStringLiteral("select LID from SP_IMPORT_MATERIAL('000300-0001-0001', 1, 1, 300, "
+                                                             "'Baumwolle', 'grob', 'Import', %1, %2, 4.25)")
+                                                  .arg(zulieferer)
+                                                  .arg(futter))
+                      .toLongLong(),
+                  baumwolle);
+        tr.commit();
+    }
+    mat->setAllowedUpdateKinds(db::DataSet::ukModify);
+    mat->edit();
+    mat->fieldByName(QStringLiteral("VARBEZ")).setValue(QStringLiteral("von Hand"));
+    try {
+        mat->post();
+        ADD_FAILURE() << "the import's change was overwritten";
+    } catch (const db::DbError &e) {
+        EXPECT_EQ(e.kind(), db::DbError::Kind::UpdateConflict);
+        EXPECT_TRUE(e.userMessage().contains(QStringLiteral("anderen Benutzer"))) << e.userMessage().toStdString();
+    }
+    mat->cancel();
+    EXPECT_EQ(sql(QStringLiteral("select NAME2 || '|' || VARBEZ from MATERIAL where ID = %1").arg(baumwolle)).toString(),
+              QStringLiteral("grob|Import"));
     // Nothing to maintain here: not even the system user gets the "Wartung" button.
     Modinfo::DestroyForm(f);
     User::SetCurrentUser(QStringLiteral("admin"), 255, 1);

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -51,6 +52,35 @@ void chooseRep(QDialog *dlg, const QString &text)
 }
 
 void ok(QDialog *dlg) { dlg->findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); }
+
+// Runs `script` once on the modal dialog that shows next, even when it shows only after other
+// steps (a dialog shown again after a refused save); `ran` tells that it did. Deleting the
+// returned timer drops the script.
+QTimer *whenDialogShows(std::function<void(QDialog *)> script, bool *ran)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, script, ran]() {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        *ran = true;
+        script(dlg);
+    });
+    poll->start();
+    return poll;
+}
+
+// Replaces an editor's text key by key, as typed.
+void typeText(QLineEdit *e, const QString &text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, text);
+}
 } // namespace
 
 class PagesTest : public ArticlesTest
@@ -201,11 +231,53 @@ TEST_F(PagesTest, EditingChangesTheRowAndDeleteRemovesIt)
         Dialogs::expect(Dialogs::Kind::Input, Dialogs::Reply{Dialogs::Ok, QStringLiteral("000")}, QStringLiteral("Auswahl"));
         dlg->findChild<QToolButton *>(QStringLiteral("btnedVelora"))->click();
         EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("edArtikel"))->text(), QStringLiteral("Anorak"));
-        dlg->findChild<QLineEdit *>(QStringLiteral("edPreis"))->setText(QStringLiteral("11,25"));
+        typeText(dlg->findChild<QLineEdit *>(QStringLiteral("edPreis")), QStringLiteral("11,25"));
         ok(dlg);
     });
     emit f->findChild<QTableView *>(QStringLiteral("DBGrid1"))->doubleClicked(QModelIndex());
     EXPECT_EQ(sql(QStringLiteral("select cast(PREIS as varchar(30)) from PREISE where ID = %1").arg(row)).toString(), QStringLiteral("11.2500"));
+    EXPECT_EQ(idOf(list), row);
+
+    // Another user gives the row a size range while the dialog is open. The save does not write
+    // the size range read before over it: it is refused with the German message, the dialog
+    // comes back with what was typed, and its next OK saves that onto the row as it is now.
+    bool first = false, again = false, third = false;
+    QPointer<QTimer> noThird;
+    whenDialogShows(
+        [&](QDialog *dlg) {
+            typeText(dlg->findChild<QLineEdit *>(QStringLiteral("edPreis")), QStringLiteral("12,75"));
+            typeText(dlg->findChild<QLineEdit *>(QStringLiteral("edBemerkung")), QStringLiteral("neu"));
+            auto other = m_db->attachAgain();
+            db::Transaction tr(other.get(), db::Transaction::writeParams());
+            tr.start();
+            db::Query q(other.get(), &tr);
+            q.setSql(QStringLiteral("update PREISE set GR_VON = '38' where ID = %1").arg(row));
+            q.exec();
+            tr.commit();
+            Dialogs::expectMessage(QStringLiteral("anderen Benutzer"));
+            whenDialogShows(
+                [&](QDialog *dlg) {
+                    EXPECT_EQ(Dialogs::pendingExpectations(), 0);
+                    EXPECT_EQ(sql(QStringLiteral("select cast(PREIS as varchar(30)) || '|' || GR_VON || '|' || BEMERKUNG "
+                                                 "from PREISE where ID = %1").arg(row)).toString(),
+                              QStringLiteral("11.2500|38|alt"));
+                    EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("edPreis"))->text(), QStringLiteral("12,75"));
+                    EXPECT_EQ(dlg->findChild<QLineEdit *>(QStringLiteral("edBemerkung"))->text(), QStringLiteral("neu"));
+                    noThird = whenDialogShows([](QDialog *d) { d->reject(); }, &third);
+                    ok(dlg);
+                },
+                &again);
+            ok(dlg);
+        },
+        &first);
+    nav->click(TExtNavigator::nbEdit);
+    delete noThird;
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(again);
+    EXPECT_FALSE(third) << "the second save was refused as well";
+    EXPECT_EQ(sql(QStringLiteral("select cast(PREIS as varchar(30)) || '|' || GR_VON || '|' || BEMERKUNG from PREISE where ID = %1")
+                      .arg(row)).toString(),
+              QStringLiteral("12.7500|38|neu"));
     EXPECT_EQ(idOf(list), row);
     exec(QStringLiteral("update PREISE set ARTIKEL_ID = %1 where ID = %2").arg(ohneFarbe).arg(row));
     nav->click(TExtNavigator::nbRefresh);

@@ -13,7 +13,9 @@
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 struct Form
@@ -32,12 +34,17 @@ Form openWarenstamm(const QVariantList &args = {})
                 f->findChild<TExtNavigator *>(QStringLiteral("Navigator"))};
 }
 
+// Replaces the editor's text as a user does: select all, delete, type key by key (the editors'
+// input filters see every key).
 void typeInto(QWidget *form, const char *name, const QString &text)
 {
     auto *e = form->findChild<QLineEdit *>(QString::fromLatin1(name));
     ASSERT_NE(e, nullptr) << name;
-    e->setText(text);
-    emit e->textEdited(text);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, text);
+    ASSERT_EQ(e->text(), text) << name;
 }
 } // namespace
 
@@ -132,26 +139,29 @@ TEST_F(WarenstammTest, ExternalNumberIsRebuiltBeforeEveryPost)
 
 TEST_F(WarenstammTest, NumberPartsOutOfRangeAreRefusedAndNothingIsLost)
 {
+    // The editors take no such numbers (digits only, as many as the part has), but a stored
+    // article may hold one, written by an import: a user who changes that article is told.
     struct Case { const char *field; qint64 value; const char *message; } cases[] = {
         {"AFFORM", 1234567, "Modellnummer"},
         {"AFFORM", -1, "Modellnummer"},
         {"AFQUAL", 10000, "Qualitätsnummer"},
         {"AFFB", -7, "Farbnummer"},
     };
-    exec(QStringLiteral("update ARTIKEL set DIZEVAVO = '000001-0002-0003', AFFORM = 1, AFQUAL = 2, AFFB = 3 where ID = %1").arg(cape));
     Form f = openWarenstamm({QVariant(qlonglong(cape))});
     for (const Case &c : cases) {
+        exec(QStringLiteral("update ARTIKEL set DIZEVAVO = '000001-0002-0003', AFFORM = 1, AFQUAL = 2, AFFB = 3 where ID = %1").arg(cape));
+        exec(QStringLiteral("update ARTIKEL set %1 = %2 where ID = %3").arg(QLatin1String(c.field)).arg(c.value).arg(cape));
+        f.nav->click(TExtNavigator::nbRefresh);
         f.nav->click(TExtNavigator::nbEdit);
         typeInto(f.form, "BEZEICHNUNG", QStringLiteral("Cape lang"));
-        f.artikel->fieldByName(QString::fromLatin1(c.field)).setValue(QVariant(qlonglong(c.value)));
         Dialogs::expectMessage(QString::fromUtf8(c.message));
         f.nav->click(TExtNavigator::nbPost);
         EXPECT_EQ(Dialogs::pendingExpectations(), 0) << c.field;
         EXPECT_EQ(f.artikel->state(), db::DataSet::Edit) << c.field;
-        EXPECT_EQ(f.artikel->fieldByName(QStringLiteral("BEZEICHNUNG")).asString(), QStringLiteral("Cape lang"));
+        EXPECT_EQ(f.form->findChild<QLineEdit *>(QStringLiteral("BEZEICHNUNG"))->text(), QStringLiteral("Cape lang"));
         EXPECT_EQ(sql(QStringLiteral("select BEZEICHNUNG || '/' || DIZEVAVO from ARTIKEL where ID = %1").arg(cape)).toString(),
                   QStringLiteral("Cape/000001-0002-0003"));
-        f.artikel->cancel();
+        f.nav->click(TExtNavigator::nbCancel);
     }
 }
 
@@ -235,16 +245,22 @@ TEST_F(WarenstammTest, FastNavigationLoadsTheArticleOnce)
     ASSERT_EQ(f.current(), anorak);
     int loads = 0;
     f.artikel->afterOpen = [&loads](db::DataSet &) { ++loads; };
+    // The timer's runs are waited for, not timed: a slow machine makes this slower, not wrong.
+    auto *timer = f.form->findChild<QTimer *>(QStringLiteral("ArtikelTimer"));
+    ASSERT_NE(timer, nullptr);
+    QSignalSpy runs(timer, &QTimer::timeout);
     for (int i = 0; i < 50; ++i)
         f.list->next();
     EXPECT_EQ(loads, 0);
     const qint64 target = idOf(f.list);
-    QTest::qWait(150);
+    ASSERT_TRUE(runs.wait(10000));
+    EXPECT_EQ(runs.count(), 1);
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(f.current(), target);
     EXPECT_EQ(idOf(f.artikel), target);
     // Standing on the loaded row, a further timer run loads nothing.
-    QTest::qWait(150);
+    timer->start();
+    ASSERT_TRUE(runs.wait(10000));
     EXPECT_EQ(loads, 1);
     f.artikel->afterOpen = nullptr;
 }
@@ -322,4 +338,65 @@ TEST_F(WarenstammTest, FullNumberPartMovesTheFocusOn)
     QTest::keyClicks(afqual, QStringLiteral("0042"));
     EXPECT_TRUE(affb->hasFocus());
     f.artikel->cancel();
+}
+
+TEST_F(WarenstammTest, AnImportBetweenReadAndSaveIsReportedAndNothingIsLost)
+{
+    exec(QStringLiteral("update ARTIKEL set DIZEVAVO = '000100-0001-0001', AFFORM = 100, AFQUAL = 1, AFFB = 1 where ID = %1").arg(bluse));
+    // The import rewrites the article on an attachment of its own, as another program would.
+    auto import = [&]() {
+        auto other = m_db->attachAgain();
+        db::Transaction tr(other.get(), db::Transaction::writeParams());
+        tr.start();
+        EXPECT_EQ(db::Query::selectValue(tr, QStringLiteral("select LID from SP_IMPORT_ARTIKEL(100, 1, 1, %1, %2, "
+                                                             "'000100-0001-0001', 'Bluse (Import)')")
+                                                 .arg(hose)
+                                                 .arg(blau))
+                      .toLongLong(),
+                  bluse);
+        tr.commit();
+    };
+    auto shown = [](const Form &f) { return f.form->findChild<QLineEdit *>(QStringLiteral("BEZEICHNUNG"))->text(); };
+    // Saving typed changes, and the soft delete (which saves AKTIV = 0).
+    struct Case { const char *what; bool remove; } cases[] = {{"save", false}, {"delete", true}};
+    Form f = openWarenstamm({QVariant(qlonglong(bluse))});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        f.nav->click(TExtNavigator::nbRefresh);
+        if (!c.remove) {
+            f.nav->click(TExtNavigator::nbEdit);
+            typeInto(f.form, "BEZEICHNUNG", QStringLiteral("Bluse lang"));
+        }
+        import();
+        if (c.remove)
+            Dialogs::expectQuestion(Dialogs::Yes, QStringLiteral("löschen"));
+        Dialogs::expectMessage(QStringLiteral("anderen Benutzer"));
+        f.nav->click(c.remove ? TExtNavigator::nbDelete : TExtNavigator::nbPost);
+        EXPECT_EQ(Dialogs::pendingExpectations(), 0);
+        // The import's change is kept; a typed change stays on screen for the user.
+        EXPECT_EQ(sql(QStringLiteral("select BEZEICHNUNG || '|' || AKTIV from ARTIKEL where ID = %1").arg(bluse)).toString(),
+                  QStringLiteral("Bluse (Import)|1"));
+        EXPECT_EQ(f.current(), bluse);
+        if (!c.remove) {
+            EXPECT_EQ(f.artikel->state(), db::DataSet::Edit);
+            EXPECT_EQ(shown(f), QStringLiteral("Bluse lang"));
+            f.nav->click(TExtNavigator::nbCancel);
+        }
+        // Read again, the article shows the import and takes the user's change.
+        f.nav->click(TExtNavigator::nbRefresh);
+        EXPECT_EQ(shown(f), QStringLiteral("Bluse (Import)"));
+    }
+    f.nav->click(TExtNavigator::nbEdit);
+    typeInto(f.form, "BEZEICHNUNG", QStringLiteral("Bluse lang"));
+    f.nav->click(TExtNavigator::nbPost);
+    EXPECT_EQ(f.artikel->state(), db::DataSet::Browse);
+    // A second save on the stamp the first one wrote goes through as well.
+    f.nav->click(TExtNavigator::nbEdit);
+    typeInto(f.form, "BEZEICHNUNG", QStringLiteral("Bluse kurz"));
+    f.nav->click(TExtNavigator::nbPost);
+    EXPECT_EQ(f.artikel->state(), db::DataSet::Browse);
+    EXPECT_EQ(sql(QStringLiteral("select BEZEICHNUNG from ARTIKEL where ID = %1").arg(bluse)).toString(), QStringLiteral("Bluse kurz"));
+    Dialogs::expectQuestion(Dialogs::Yes, QStringLiteral("löschen"));
+    f.nav->click(TExtNavigator::nbDelete);
+    EXPECT_EQ(sql(QStringLiteral("select AKTIV from ARTIKEL where ID = %1").arg(bluse)).toInt(), 0);
 }

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QApplication>
 #include <QTest>
@@ -275,18 +276,28 @@ TEST_F(MappeTest, PickerFlagsSearchAndDelayedSwitch)
     QTest::keyClicks(f.lvFirmen(), QStringLiteral("r"));
     EXPECT_EQ(f.selectedId(), bruno);
     EXPECT_EQ(f.Firmen_ID(), anna);
-    EXPECT_TRUE(f.c<QTimer>("tmSwitch")->isActive());
-    EXPECT_EQ(f.c<QTimer>("tmSwitch")->interval(), 500);
-    QTRY_COMPARE_WITH_TIMEOUT(f.Firmen_ID(), bruno, 2000);
+    auto *tmSwitch = f.c<QTimer>("tmSwitch");
+    auto *tmSearch = f.c<QTimer>("tmSearch");
+    EXPECT_TRUE(tmSwitch->isActive());
+    EXPECT_EQ(tmSwitch->interval(), 500);
+    EXPECT_TRUE(tmSearch->isActive());
+    EXPECT_EQ(tmSearch->interval(), 1000);
+    // Waiting for the timers themselves: a slow machine only makes this slower.
+    QSignalSpy switched(tmSwitch, &QTimer::timeout);
+    QSignalSpy prefixGone(tmSearch, &QTimer::timeout);
+    ASSERT_TRUE(switched.wait(10000));
+    EXPECT_EQ(f.Firmen_ID(), bruno);
     EXPECT_EQ(f.CurrentPage()->property("Firmen_ID").toLongLong(), bruno);
     // The prefix is gone one second after the last key: "c" alone finds Carl.
-    QTest::qWait(1100);
+    ASSERT_TRUE(!prefixGone.isEmpty() || prefixGone.wait(10000));
     QTest::keyClicks(f.lvFirmen(), QStringLiteral("c"));
     EXPECT_EQ(f.selectedId(), carl);
+    EXPECT_TRUE(tmSwitch->isActive());
     // Escape closes the list and drops the pending switch.
     QTest::keyClick(f.lvFirmen(), Qt::Key_Escape);
     EXPECT_FALSE(f.PickerVisible());
-    QTest::qWait(700);
+    EXPECT_FALSE(tmSwitch->isActive());
+    QApplication::processEvents();
     EXPECT_EQ(f.Firmen_ID(), bruno);
 }
 

@@ -1,6 +1,7 @@
 // The company register driven through the host registry and checked with plain SQL.
 
 #include "companiesfixture.h"
+#include "support/postalrules.h"
 
 #include "host/shellware/cfg.h"
 #include "host/shellware/dialogs.h"
@@ -31,11 +32,12 @@ protected:
     }
     static db::DataSet *record(TWin95Form *f) { return ds(f, "Firmen"); }
     static QVariant field(TWin95Form *f, const char *name) { return record(f)->fieldByName(QString::fromLatin1(name)).value(); }
-    static void set(TWin95Form *f, const char *name, const QVariant &v)
+    // Types into the editor `name` as a user does, replacing its text.
+    static void type(TWin95Form *f, const char *name, const QString &text)
     {
-        if (!record(f)->isEditing())
-            record(f)->edit();
-        record(f)->fieldByName(QString::fromLatin1(name)).setValue(v);
+        auto *e = child<QLineEdit>(f, name);
+        ASSERT_NE(e, nullptr) << name;
+        testing_fd::retype(e, text);
     }
     static qint64 current(TWin95Form *f) { return f->property("Firmen_ID").toLongLong(); }
 };
@@ -89,29 +91,38 @@ TEST_F(FirmaTest, FilteredTypeIsTheNewCompanysTypeAndTheStatusLineCounts)
 
 TEST_F(FirmaTest, MaterialSupplierNeedsTheFullAddress)
 {
-    struct Case { const char *cleared; bool saves; } cases[] = {
-        {"STRASSE", false}, {"LAND", false}, {"PLZ", false}, {"ORT", false}, {nullptr, true},
+    // The editor cleared, and the word the message names for it; none cleared: the save goes through.
+    struct Case { const char *cleared; const char *named; } cases[] = {
+        {"edStrasse", "Straße"}, {"edLand", "Land"}, {"edPlz", "PLZ"}, {"edOrt", "Ort"}, {nullptr, nullptr},
     };
     const qint64 id = firma(QStringLiteral("Stoffe"), 2);
     TWin95Form *f = open({QVariant(int(id))});
     ASSERT_EQ(current(f), id);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cleared ? c.cleared : "complete");
-        set(f, "LAND", QStringLiteral("D"));
-        set(f, "NAME2", QStringLiteral("Zweig"));
-        if (c.cleared)
-            set(f, c.cleared, QVariant());
-        if (c.saves) {
-            EXPECT_NO_THROW(record(f)->post());
-        } else {
-            EXPECT_THROW(record(f)->post(), std::exception);
+        type(f, "edName2", QStringLiteral("Zweig"));
+        EXPECT_EQ(record(f)->state(), db::DataSet::Edit);
+        if (c.cleared) {
+            type(f, c.cleared, QString());
+            Dialogs::expectMessage(QStringLiteral("Es fehlt: ") + QString::fromUtf8(c.named));
+        }
+        nav(f)->click(TExtNavigator::nbPost);
+        EXPECT_EQ(Dialogs::pendingExpectations(), 0);
+        if (c.cleared) {
             // The input stays for a correction; nothing reached the table.
-            EXPECT_TRUE(record(f)->isEditing());
+            EXPECT_EQ(record(f)->state(), db::DataSet::Edit);
+            EXPECT_EQ(child<QLineEdit>(f, "edName2")->text(), QStringLiteral("Zweig"));
+            EXPECT_TRUE(child<QLineEdit>(f, c.cleared)->text().isEmpty());
             EXPECT_TRUE(sql(QStringLiteral("select NAME2 from FIRMEN where ID = %1").arg(id)).isNull());
-            record(f)->cancel();
+            nav(f)->click(TExtNavigator::nbCancel);
+            EXPECT_FALSE(child<QLineEdit>(f, c.cleared)->text().isEmpty());
+        } else {
+            EXPECT_EQ(record(f)->state(), db::DataSet::Browse);
         }
     }
-    EXPECT_EQ(sql(QStringLiteral("select NAME2 from FIRMEN where ID = %1").arg(id)).toString(), QStringLiteral("Zweig"));
+    EXPECT_EQ(sql(QStringLiteral("select NAME2 || '|' || STRASSE || '|' || LAND || '|' || PLZ || '|' || ORT from FIRMEN where ID = %1").arg(id))
+                  .toString(),
+              QStringLiteral("Zweig|Hauptstr. 1|D|10115|Berlin"));
 }
 
 TEST_F(FirmaTest, TenantMarkingCreatesTheSiteRowOnPostAndCancelDropsIt)
@@ -167,9 +178,8 @@ TEST_F(FirmaTest, ContactPersonIsShownTypedAndPicked)
     struct Case { const char *typed; qint64 expected; } cases[] = {{"mü", mueller}, {"MA", 0}, {"me", meier}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        edAp->setText(QString::fromUtf8(c.typed));
-        edAp->setModified(true);
-        emit edAp->editingFinished();
+        testing_fd::retype(edAp, QString::fromUtf8(c.typed));
+        QTest::keyClick(edAp, Qt::Key_Return);
         EXPECT_EQ(field(ff, "PERSON_ID").toLongLong(), c.expected);
     }
     // The picker offers the company's persons only.
@@ -206,7 +216,7 @@ TEST_F(FirmaTest, KundeSeitEntry)
             QTest::keyClick(ed, Qt::Key_Delete);
         if (bad)
             Dialogs::expectMessage(QStringLiteral("\u201E31.02.\u201C ist kein gültiges Datum."));
-        emit ed->editingFinished();
+        QTest::keyClick(ed, Qt::Key_Return);
         if (bad) {
             EXPECT_EQ(ed->text(), QStringLiteral("31.02."));
             Dialogs::expectMessage(QStringLiteral("kein gültiges Datum"));
@@ -226,25 +236,26 @@ TEST_F(FirmaTest, InputFiltersOfTheAddressAndBankFields)
 {
     const qint64 id = firma(QStringLiteral("Filter"));
     TWin95Form *f = open({QVariant(int(id))});
-    struct Case { const char *edit; const char *land; const char *typed; const char *shown; } cases[] = {
-        {"edLand", "", "a1t-", "AT"},
-        {"edPlz", "D", "1a2345678", "12345"},
-        {"edPlz", "AT", "A-1010", "A-1010"},
-        {"edTelefon1", "D", "+49 (30) 1-2", "49301-2"},
-        {"edBlz", "D", "100 x500", "100 500"},
-        {"edKundeSeit", "D", "1a.2b", "1.2"},
+    struct Case { const char *edit; const char *typed; const char *shown; } cases[] = {
+        {"edLand", "a1t-", "AT"},
+        {"edTelefon1", "+49 (30) 1-2", "49301-2"},
+        {"edBlz", "100 x500", "100 500"},
+        {"edKundeSeit", "1a.2b", "1.2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.edit) + " " + c.typed);
-        auto *land = child<QLineEdit>(f, "edLand");
-        land->setText(QString::fromLatin1(c.land));
-        auto *ed = child<QLineEdit>(f, c.edit);
-        ed->clear();
-        ed->setFocus();
-        QTest::keyClicks(ed, QString::fromLatin1(c.typed));
-        EXPECT_EQ(ed->text(), QString::fromLatin1(c.shown));
+        type(f, c.edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(child<QLineEdit>(f, c.edit)->text(), QString::fromLatin1(c.shown));
     }
-    record(f)->cancel();
+    // The postal code by the common rule: an empty country is free here, 7 characters fit the column.
+    const testing_fd::PostalWiring wiring{"edLand", "edPlz", false, 7};
+    for (const testing_fd::PostalCase &c : testing_fd::kPostalCases) {
+        SCOPED_TRACE(std::string(c.land) + " " + c.typed);
+        type(f, wiring.landEdit, QString::fromUtf8(c.land));
+        type(f, wiring.plzEdit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(child<QLineEdit>(f, wiring.plzEdit)->text(), testing_fd::expectedPostalCode(c, wiring));
+    }
+    nav(f)->click(TExtNavigator::nbCancel);
 }
 
 TEST_F(FirmaTest, LogoIsStoredAs24BitBitmapAndDeleteClearsIt)
@@ -301,8 +312,11 @@ TEST_F(FirmaTest, SweepRepairsActiveRowsAndRemovesTheRest)
 
 TEST_F(FirmaTest, ExportWritesTheFilteredCompanies)
 {
-    firma(QStringLiteral("Kunde \"A\""), 3);
+    const qint64 kunde = firma(QStringLiteral("Kunde \"A\""), 3);
     firma(QStringLiteral("Lieferant"), 4);
+    // Semicolons, a line break and umlauts: one line per company, every value quoted.
+    exec(QStringLiteral("update FIRMEN set ORT = 'Köln; Süd', ADRESSENZUSATZ = 'Hof 2' || ascii_char(13) || ascii_char(10) "
+                        "|| 'Tor 3' where ID = %1").arg(kunde));
     QTemporaryDir dir;
     TWin95Form *f = open();
     choose(child<QComboBox>(f, "cbTypWahl"), QStringLiteral("Kunde"));
@@ -313,9 +327,14 @@ TEST_F(FirmaTest, ExportWritesTheFilteredCompanies)
             a->trigger();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QByteArray bytes = file.readAll();
+    // ISO 8859-1: one byte per umlaut.
+    EXPECT_TRUE(bytes.contains("\"K\xf6ln; S\xfc" "d\"")) << bytes.toStdString();
+    const QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"ID\";\"KURZBEZEICHNUNG\";\"BEZEICHNUNG\"")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("\"Kunde \"\"A\"\"\""))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("\"Hof 2 Tor 3\""))) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(QLatin1Char('\n'))) << lines[1].toStdString();
     EXPECT_EQ(Cfg::GetCompValue(f, QStringLiteral("ExportFileName")).toString(), QStringLiteral("kunden.csv"));
 }

@@ -2,6 +2,7 @@
 // told the company through its published properties.
 
 #include "companiesfixture.h"
+#include "support/postalrules.h"
 
 #include "host/shellware/dialogs.h"
 
@@ -115,21 +116,13 @@ TEST_F(StammTest, PostalCodeFollowsTheCountry)
 {
     const qint64 id = CompaniesTest::firma(QStringLiteral("PLZ"));
     TWin95Form *f = page({QVariant(int(id))});
-    struct Case { const char *land; const char *typed; const char *shown; } cases[] = {
-        {"D", "12a3456", "12345"}, {"", "987654", "98765"}, {"CH", "CH-8001", "CH-8001"},
-    };
-    auto *land = child<QLineEdit>(f, "edLand");
-    auto *plz = child<QLineEdit>(f, "edPlz");
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.land);
-        land->setFocus();
-        land->selectAll();
-        QTest::keyClick(land, Qt::Key_Backspace);
-        QTest::keyClicks(land, QString::fromLatin1(c.land));
-        plz->setFocus();
-        plz->clear();
-        QTest::keyClicks(plz, QString::fromLatin1(c.typed));
-        EXPECT_EQ(plz->text(), QString::fromLatin1(c.shown));
+    // The common rule; here an empty country counts as Germany, 7 characters fit the column.
+    const testing_fd::PostalWiring wiring{"edLand", "edPlz", true, 7};
+    for (const testing_fd::PostalCase &c : testing_fd::kPostalCases) {
+        SCOPED_TRACE(std::string(c.land) + " " + c.typed);
+        testing_fd::retype(child<QLineEdit>(f, wiring.landEdit), QString::fromUtf8(c.land));
+        testing_fd::retype(child<QLineEdit>(f, wiring.plzEdit), QString::fromUtf8(c.typed));
+        EXPECT_EQ(child<QLineEdit>(f, wiring.plzEdit)->text(), testing_fd::expectedPostalCode(c, wiring));
     }
-    firma(f)->cancel();
+    nav(f)->click(TExtNavigator::nbCancel);
 }

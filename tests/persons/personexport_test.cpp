@@ -2,6 +2,7 @@
 
 #include "personfixture.h"
 #include "personexport.h"
+#include "firmencsv.h"
 
 #include "host/shellware/cfg.h"
 #include "host/shellware/dialogs.h"
@@ -60,22 +61,45 @@ QList<QStringList> parseCsv(const QString &text)
 }
 } // namespace
 
-TEST(PersonCsv, QuotingRules)
+// One rule for the person and the company export: every value in double quotes with inner
+// quotes doubled, each line break a blank (one record, one line), values joined by ";".
+TEST(CsvExport, PersonsAndCompaniesQuoteByOneRule)
 {
-    struct Case { QVariant value; const char *quoted; } cases[] = {
-        {QStringLiteral("Müller"), "\"Müller\""},
-        {QStringLiteral("Sagt \"Hallo\""), "\"Sagt \"\"Hallo\"\"\""},
-        {QStringLiteral("A;B"), "\"A;B\""},
-        {QStringLiteral("Zeile 1\r\nZeile 2"), "\"Zeile 1\nZeile 2\""},
-        {QStringLiteral(""), "\"\""},
+    struct Case { const char *value; const char *quoted; } cases[] = {
+        {"Müller", "\"Müller\""},
+        {"Öztürk; Weiß", "\"Öztürk; Weiß\""},
+        {"Sagt \"Hallo\"", "\"Sagt \"\"Hallo\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"A;B", "\"A;B\""},
+        {";", "\";\""},
+        {"Zeile 1\r\nZeile 2", "\"Zeile 1 Zeile 2\""},
+        {"a\rb\nc\n\nd", "\"a b c  d\""},
+        {"Hof 2\r\n\"Tor\"; links", "\"Hof 2 \"\"Tor\"\"; links\""},
+        {"  Rand ", "\"  Rand \""},
+        {"", "\"\""},
+    };
+    for (const Case &c : cases) {
+        const QString value = QString::fromUtf8(c.value);
+        const QString quoted = QString::fromUtf8(c.quoted);
+        EXPECT_EQ(Personen::CsvLine({Personen::CsvText(value)}), quoted) << "persons: " << c.quoted;
+        EXPECT_EQ(FirmenEntry::CsvLine({value}), quoted) << "companies: " << c.quoted;
+    }
+    const QStringList line{QStringLiteral("a"), QStringLiteral("b;c"), QString(), QStringLiteral("x\ny")};
+    const QString joined = QStringLiteral("\"a\";\"b;c\";\"\";\"x y\"");
+    QStringList personTexts;
+    for (const QString &t : line)
+        personTexts << Personen::CsvText(t);
+    EXPECT_EQ(Personen::CsvLine(personTexts), joined);
+    EXPECT_EQ(FirmenEntry::CsvLine(line), joined);
+    // The person export's values of other types.
+    struct Typed { QVariant value; const char *quoted; } typed[] = {
         {QVariant(), "\"\""},
         {QVariant(qlonglong(42)), "\"42\""},
         {QDate(1980, 3, 12), "\"12.03.1980\""},
         {QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5)), "\"02.01.2026 13:04:05\""},
     };
-    for (const Case &c : cases)
+    for (const Typed &c : typed)
         EXPECT_EQ(Personen::CsvQuote(Personen::CsvText(c.value)), QString::fromUtf8(c.quoted)) << c.quoted;
-    EXPECT_EQ(Personen::CsvLine({QStringLiteral("a"), QStringLiteral("b;c"), QString()}), QStringLiteral("\"a\";\"b;c\";\"\""));
 }
 
 TEST_F(PersonTest, ExportSurvivesTheRoundTrip)
@@ -116,7 +140,9 @@ TEST_F(PersonTest, ExportSurvivesTheRoundTrip)
     EXPECT_EQ(rows.at(1).at(cG), QStringLiteral("09.08.1975"));
     EXPECT_EQ(rows.at(2).at(cN), QStringLiteral("Öztürk; Weiß"));
     EXPECT_EQ(rows.at(2).at(cV), QStringLiteral("Jürgen \"Jo\""));
-    EXPECT_EQ(rows.at(2).at(cB), QStringLiteral("erste Zeile\nzweite"));
+    // Every person is one line of the file: the line break inside the remark became a blank.
+    EXPECT_EQ(rows.at(2).at(cB), QStringLiteral("erste Zeile zweite"));
+    EXPECT_EQ(QString::fromLatin1(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 3);
     EXPECT_EQ(rows.at(2).at(cG), QStringLiteral(" "));   // an empty date of birth is a blank
     for (const QStringList &r : rows)
         EXPECT_EQ(r.size(), head.size());

@@ -2,6 +2,7 @@
 // saved with the navigator, and checked with plain SQL.
 
 #include "personfixture.h"
+#include "support/postalrules.h"
 
 #include "host/shellware/cfg.h"
 #include "host/shellware/dialogs.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -52,11 +54,14 @@ public slots:
 TEST_F(PersonTest, SavingAssignsPersonNumbersByType)
 {
     const int filiale = addFirma(QStringLiteral("Filiale Nord"), 2);
-    struct Case { const char *type; bool numbered; } cases[] = {
-        {"Mitarbeiter", true}, {"Klient", true}, {"Arzt", false},
+    // The two numbered types have ranges of their own (person/1, person/2), set apart here so
+    // that a number drawn from the wrong range shows.
+    exec(QStringLiteral("execute procedure SP_SET_NUMMER('GEN_NUMMER_1', 41)"));
+    exec(QStringLiteral("execute procedure SP_SET_NUMMER('GEN_NUMMER_2', 7)"));
+    struct Case { const char *type; const char *number; } cases[] = {
+        {"Mitarbeiter", "000042"}, {"Klient", "000008"}, {"Arzt", nullptr},
     };
     TWin95Form *f = open();
-    QStringList numbers;
     for (const Case &c : cases) {
         nav(f)->click(TExtNavigator::nbInsert);
         ASSERT_EQ(record(f)->state(), db::DataSet::Insert);
@@ -71,16 +76,18 @@ TEST_F(PersonTest, SavingAssignsPersonNumbersByType)
         EXPECT_EQ(sql(QStringLiteral("select NACHNAME from PERSON where ID = %1").arg(id)).toString(), QStringLiteral("Krause"));
         EXPECT_EQ(sql(QStringLiteral("select LAND from PERSON where ID = %1").arg(id)).toString(), QStringLiteral("D"));
         const QVariant nr = sql(QStringLiteral("select IDENTNR from PERSON where ID = %1").arg(id));
-        EXPECT_EQ(!nr.isNull(), c.numbered) << c.type << " " << nr.toString().toStdString();
-        if (c.numbered)
-            numbers << nr.toString();
+        if (c.number) {
+            EXPECT_EQ(nr.toString(), QLatin1String(c.number)) << c.type;
+        } else {
+            EXPECT_TRUE(nr.isNull()) << c.type << " " << nr.toString().toStdString();
+        }
         // The list stands on the saved person.
         EXPECT_EQ(idOf(list(f)), id);
     }
     EXPECT_EQ(sql(QStringLiteral("select count(*) from PERSON where FIRMEN_ID = %1").arg(filiale)).toInt(), 3);
-    // Mitarbeiter and Klient draw from their own sub-ranges.
-    EXPECT_EQ(numbers.size(), 2);
-    EXPECT_EQ(sql(QStringLiteral("select count(*) from PERSON where IDENTNR is not null and TYP = 1")).toInt(), 1);
+    // Each range counted its own number only.
+    EXPECT_EQ(sql(QStringLiteral("select N from SP_GET_NUMMER_INTERN('GEN_NUMMER_1', 0)")).toLongLong(), 42);
+    EXPECT_EQ(sql(QStringLiteral("select N from SP_GET_NUMMER_INTERN('GEN_NUMMER_2', 0)")).toLongLong(), 8);
 }
 
 TEST_F(PersonTest, BranchPersonsNeedABranchAndKeepTheirInput)
@@ -110,15 +117,15 @@ TEST_F(PersonTest, TypeFilterFromArguments)
     const int m = addPerson(QStringLiteral("Maier"), 1);
     const int k = addPerson(QStringLiteral("Kunz"), 2);
     addPerson(QStringLiteral("Arndt"), 3);
-    struct Case { QVariantList args; int filterType; bool fixed; qint64 current; } cases[] = {
-        {{QStringLiteral("2")}, 2, true, k},
-        {{QStringLiteral("Klient")}, 2, true, k},
-        {{QStringLiteral("1")}, 1, true, m},
+    struct Case { QVariantList args; int filterType; const char *filterText; bool fixed; qint64 current; } cases[] = {
+        {{QStringLiteral("2")}, 2, "Klient", true, k},
+        {{QStringLiteral("Klient")}, 2, "Klient", true, k},
+        {{QStringLiteral("1")}, 1, "Mitarbeiter", true, m},
         // Element 1 as text replaces the type text; element 0 the person.
-        {{m, QStringLiteral("Mitarbeiter")}, 1, true, m},
-        {{QStringLiteral("Gibtsnicht")}, 0, false, 0},
-        {{QStringLiteral("-7")}, 0, false, 0},
-        {{}, 0, false, 0},
+        {{m, QStringLiteral("Mitarbeiter")}, 1, "Mitarbeiter", true, m},
+        {{QStringLiteral("Gibtsnicht")}, 0, "< alle Personen >", false, 0},
+        {{QStringLiteral("-7")}, 0, "< alle Personen >", false, 0},
+        {{}, 0, "< alle Personen >", false, 0},
     };
     for (const Case &c : cases) {
         TWin95Form *f = open(c.args);
@@ -126,8 +133,7 @@ TEST_F(PersonTest, TypeFilterFromArguments)
         EXPECT_EQ(f->property("PersTyp").toInt(), c.filterType);
         EXPECT_EQ(filter->isVisibleTo(f), !c.fixed);
         EXPECT_EQ(combo(f, "cbTyp")->isEnabled(), !c.fixed);
-        EXPECT_EQ(filter->currentText(), c.filterType ? filter->itemText(f->property("TypWahl").toInt())
-                                                      : QStringLiteral("< alle Personen >"));
+        EXPECT_EQ(filter->currentText(), QLatin1String(c.filterText));
         if (c.current) {
             EXPECT_EQ(f->property("Person_ID").toLongLong(), c.current);
         }
@@ -260,23 +266,28 @@ TEST_F(PersonTest, DateOfBirthEntry)
 TEST_F(PersonTest, InputFiltersOfTheFields)
 {
     const int p = addPerson(QStringLiteral("Eingabe"), 3);
-    struct Case { const char *edit; const char *land; const char *typed; const char *shown; } cases[] = {
-        {"edPlz", "D", "12a3456", "12345"},
-        {"edPlz", "AT", "A-1010 Wien", "A-1010 "},   // 7 characters fit the column
-        {"edLand", nullptr, "at1ö", "AT"},
-        {"edTelefon1", nullptr, "+49 (030) 12-3", "4903012-3"},
-        {"edKonto", nullptr, "12 34x", "12 34"},
-        {"edGeboren", nullptr, "1a.2:b", "1.2:"},
+    struct Case { const char *edit; const char *typed; const char *shown; } cases[] = {
+        {"edLand", "at1ö", "AT"},
+        {"edTelefon1", "+49 (030) 12-3", "4903012-3"},
+        {"edKonto", "12 34x", "12 34"},
+        {"edGeboren", "1a.2:b", "1.2:"},
     };
     TWin95Form *f = open({p});
     for (const Case &c : cases) {
         nav(f)->click(TExtNavigator::nbEdit);
-        if (c.land)
-            type(edit(f, "edLand"), QString::fromLatin1(c.land));
         type(edit(f, c.edit), QString::fromUtf8(c.typed));
         EXPECT_EQ(edit(f, c.edit)->text(), QString::fromUtf8(c.shown)) << c.edit << " " << c.typed;
         nav(f)->click(TExtNavigator::nbCancel);
     }
+    // The postal code by the common rule: an empty country is free here, 7 characters fit the column.
+    const testing_fd::PostalWiring wiring{"edLand", "edPlz", false, 7};
+    nav(f)->click(TExtNavigator::nbEdit);
+    for (const testing_fd::PostalCase &c : testing_fd::kPostalCases) {
+        testing_fd::retype(edit(f, wiring.landEdit), QString::fromUtf8(c.land));
+        testing_fd::retype(edit(f, wiring.plzEdit), QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit(f, wiring.plzEdit)->text(), testing_fd::expectedPostalCode(c, wiring)) << c.land << " " << c.typed;
+    }
+    nav(f)->click(TExtNavigator::nbCancel);
     // With "AT" the postal code keeps letters and more than five characters in the database too.
     nav(f)->click(TExtNavigator::nbEdit);
     type(edit(f, "edLand"), QStringLiteral("AT"));
@@ -383,11 +394,14 @@ TEST_F(PersonTest, BranchAssignmentAndItsMessages)
     action->trigger();
     EXPECT_TRUE(sql(QStringLiteral("select FIRMEN_ID from PERSON where ID = %1").arg(m1)).isNull());
     exec(QStringLiteral("insert into FILIALE (FIRMEN_ID, ZENTRALE) values (%1, 1)").arg(own));
+    exec(QStringLiteral("update PERSON set DM = '2000-01-01 00:00:00'"));
     Dialogs::expectMessage(QStringLiteral("Offenen Mitarbeiter der Firma des Mandanten zugeordnet."));
     action->trigger();
     EXPECT_EQ(sql(QStringLiteral("select FIRMEN_ID from PERSON where ID = %1").arg(m1)).toInt(), own);
     EXPECT_EQ(sql(QStringLiteral("select FIRMEN_ID from PERSON where ID = %1").arg(m2)).toInt(), own);
     EXPECT_TRUE(sql(QStringLiteral("select FIRMEN_ID from PERSON where ID = %1").arg(k)).isNull());
+    // The assigned persons carry a new DM (an open edit of one of them then meets the conflict check).
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from PERSON where DM > '2000-01-01 00:00:00'")).toInt(), 2);
     Modinfo::DestroyForm(f);
     // Not offered to ordinary users, who only read the register.
     User::SetCurrentUser(QStringLiteral("benutzer"), 1, 2);
@@ -527,6 +541,7 @@ TEST_F(PersonTest, MovingAwayFromAnEditedPersonSavesIt)
         {"id", c, -1, a},
     };
     TWin95Form *f = open();
+    f->show();
     auto *grid = f->findChild<QTableView *>(QStringLiteral("Grid"));
     auto *pages = f->findChild<QTabWidget *>(QStringLiteral("PageControl"));
     for (const Case &k : cases) {
@@ -534,9 +549,11 @@ TEST_F(PersonTest, MovingAwayFromAnEditedPersonSavesIt)
         nav(f)->click(TExtNavigator::nbEdit);
         type(edit(f, "edOrt"), QString::fromLatin1(k.how));
         const QString how = QString::fromLatin1(k.how);
-        if (k.row >= 0)
-            grid->setCurrentIndex(grid->model()->index(k.row, 0));
-        else
+        if (k.row >= 0) {
+            const QModelIndex at = grid->model()->index(k.row, 0);
+            ASSERT_TRUE(grid->viewport()->rect().contains(grid->visualRect(at).center())) << k.row;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+        } else
             f->setProperty("Person_ID", k.to);
         EXPECT_EQ(record(f)->state(), db::DataSet::Browse);
         EXPECT_EQ(sql(QStringLiteral("select ORT from PERSON where ID = %1").arg(k.from)).toString(), how);
@@ -555,7 +572,8 @@ TEST_F(PersonTest, MovingAwayFromAnEditedPersonSavesIt)
     nav(f)->click(TExtNavigator::nbInsert);
     EXPECT_EQ(pages->currentIndex(), 0);
     type(edit(f, "edNachname"), QStringLiteral("Dorn"));
-    pages->setCurrentIndex(2);
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(2).center());
+    EXPECT_EQ(pages->currentIndex(), 2);
     EXPECT_EQ(record(f)->state(), db::DataSet::Edit);
     EXPECT_EQ(sql(QStringLiteral("select count(*) from PERSON where NACHNAME = 'Dorn'")).toInt(), 1);
     nav(f)->click(TExtNavigator::nbCancel);

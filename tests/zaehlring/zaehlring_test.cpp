@@ -210,15 +210,16 @@ TEST_F(ZaehlringTest, RegisteredAsSettingsPageWithoutFormVariable)
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         headers << grid->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{QStringLiteral("Bezeichnung"), QStringLiteral("gültig von"), QStringLiteral("gültig bis")}));
-    // The identifier column takes the free width and never gets narrower than 60 pixels.
+    // The identifier column takes the free width and never gets narrower than 60 pixels; the grid
+    // is never narrower than its columns, so at any size the three columns fill it exactly. The
+    // page is shown, so that it follows the dialog's size.
+    m_dlg->PC->setCurrentIndex(tab);
     for (int width : {700, 260}) {
         m_dlg->resize(width + 200, 520);
         QApplication::processEvents();
-        EXPECT_GE(grid->columnWidth(0), 60);
+        EXPECT_GE(grid->columnWidth(0), 60) << width;
         const int used = grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2);
-        if (grid->viewport()->width() - grid->columnWidth(1) - grid->columnWidth(2) >= 60) {
-            EXPECT_NEAR(used, grid->viewport()->width(), 3) << "viewport " << grid->viewport()->width();
-        }
+        EXPECT_NEAR(used, grid->viewport()->width(), 3) << "viewport " << grid->viewport()->width() << " at " << width;
     }
     // The grid follows the dataset and the dataset follows the grid.
     standOn(2);
@@ -586,7 +587,79 @@ TEST_F(ZaehlringTest, ReadOnlyForOrdinaryUsers)
     EXPECT_THROW(ranges()->edit(), db::DbError);
     press(TExtNavigator::nbInsert);
     EXPECT_EQ(ranges()->state(), db::DataSet::Browse);
+    // Deleting keys, pasting, a space on the check boxes: nothing changes.
+    for (const char *edit : {"edIdent", "edStartwert", "edLetzterWert"}) {
+        QLineEdit *e = child<QLineEdit>(edit);
+        e->setFocus();
+        e->end(false);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        e->home(false);
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    }
+    for (const char *box : {"cbEindeutig", "cbNurLesen"})
+        QTest::keyClick(child<QCheckBox>(box), Qt::Key_Space);
+    EXPECT_EQ(child<QLineEdit>("edIdent")->text(), QStringLiteral("person"));
+    EXPECT_TRUE(child<QCheckBox>("cbEindeutig")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("cbNurLesen")->isChecked());
+    EXPECT_EQ(ranges()->state(), db::DataSet::Browse);
+    // Closing the dialog saves nothing and asks nothing; every range is as it was.
+    const QString before = sql(QStringLiteral("select list(ID || IDENT || coalesce(SUB_IDENT, '') || STARTWERT || EINDEUTIG || NUR_LESEN "
+                                              "|| FORMAT_MASKE || coalesce(DM, ''), ',') from ZAEHLRING")).toString();
+    m_dlg->done(0);
+    m_dlg.reset();
     EXPECT_EQ(sql(QStringLiteral("select count(*) from ZAEHLRING")).toInt(), 3);
+    EXPECT_EQ(sql(QStringLiteral("select list(ID || IDENT || coalesce(SUB_IDENT, '') || STARTWERT || EINDEUTIG || NUR_LESEN "
+                                 "|| FORMAT_MASKE || coalesce(DM, ''), ',') from ZAEHLRING")).toString(),
+              before);
+    EXPECT_EQ(counter(1), 0);
+}
+
+TEST_F(ZaehlringTest, AnotherAdministratorsSaveIsNotOverwrittenAndTheInputStays)
+{
+    // Another administrator saves range 2 on an attachment of their own.
+    auto otherSaves = [this](const char *set) {
+        auto other = m_db->attachAgain();
+        db::Transaction tr(other.get(), db::Transaction::writeParams());
+        tr.start();
+        db::Query q(other.get(), &tr);
+        q.setSql(QStringLiteral("update ZAEHLRING set %1, DM = dateadd(1 second to coalesce(DM, current_timestamp)) "
+                                "where ID = 2").arg(QLatin1String(set)));
+        q.exec();
+        tr.commit();
+    };
+    openPage();
+    standOn(2);
+    type("edStartwert", QStringLiteral("4711"));
+    ASSERT_EQ(ranges()->state(), db::DataSet::Edit);
+    otherSaves("GUELTIG_BIS = DATE '2040-12-31'");
+    Dialogs::expectMessage(QStringLiteral("anderen Benutzer"));
+    press(TExtNavigator::nbPost);
+    EXPECT_EQ(Dialogs::pendingExpectations(), 0);
+    // The typed value stays for the user; the other change is kept.
+    EXPECT_EQ(ranges()->state(), db::DataSet::Edit);
+    EXPECT_EQ(child<QLineEdit>("edStartwert")->text(), QStringLiteral("4711"));
+    EXPECT_EQ(sql(QStringLiteral("select STARTWERT || '|' || GUELTIG_BIS from ZAEHLRING where ID = 2")).toString(),
+              QStringLiteral("1|2040-12-31"));
+    // Read again, the range shows the other change and takes the typed value.
+    press(TExtNavigator::nbCancel);
+    press(TExtNavigator::nbRefresh);
+    standOn(2);
+    EXPECT_EQ(child<QLineEdit>("edGueltigBis")->text(), QStringLiteral("31.12.2040"));
+    type("edStartwert", QStringLiteral("4711"));
+    press(TExtNavigator::nbPost);
+    EXPECT_EQ(ranges()->state(), db::DataSet::Browse);
+    EXPECT_EQ(sql(QStringLiteral("select STARTWERT || '|' || GUELTIG_BIS from ZAEHLRING where ID = 2")).toString(),
+              QStringLiteral("4711|2040-12-31"));
+    // A change still pending when the dialog closes is saved then; if someone saved the range
+    // meanwhile, the user is told instead of the other change being overwritten.
+    type("edStartwert", QStringLiteral("99"));
+    otherSaves("FORMAT_MASKE = 'Zahl(.8)'");
+    Dialogs::expectMessage(QStringLiteral("Ihre Änderung wurde nicht gespeichert"));
+    m_dlg->done(0);
+    m_dlg.reset();
+    EXPECT_EQ(sql(QStringLiteral("select STARTWERT || '|' || FORMAT_MASKE from ZAEHLRING where ID = 2")).toString(),
+              QStringLiteral("4711|Zahl(.8)"));
 }
 
 TEST_F(ZaehlringTest, ListShowsItsThreeHeadingsWhole)

@@ -41,7 +41,7 @@ namespace {
 
 const char *const kListBase = "select A.ID, A.BEZEICHNUNG, A.DIZEVAVO from ARTIKEL A where A.AKTIV = 1";
 const char *const kArtikelColumns =
-    "ID, BEZEICHNUNG, DIZEVAVO, BEMERKUNG, DC, AKTIV, AFFORM, AFQUAL, AFFB, FARBE_ID, KURZB_ID";
+    "ID, BEZEICHNUNG, DIZEVAVO, BEMERKUNG, DC, DM, AKTIV, AFFORM, AFQUAL, AFFB, FARBE_ID, KURZB_ID";
 
 // Sort clauses of the two detail grids, by the index of the clicked column title.
 const char *const kStListeOrder[] = {"S.Pos, S.VERBRAUCH, s.FERTIGUNGSART", "1", "VARBEZ", "POS", "MATNUMMER",
@@ -159,12 +159,14 @@ void TWarenstammForm::buildDataSets()
     Artikel->setObjectName(QStringLiteral("Artikel"));
     Artikel->setSelectSql(QStringLiteral("select %1 from ARTIKEL where ID = :AID").arg(cols));
     Artikel->setInsertSql(QStringLiteral(
-        "insert into ARTIKEL (ID, BEZEICHNUNG, DIZEVAVO, BEMERKUNG, DC, AKTIV, AFFORM, AFQUAL, AFFB, FARBE_ID, KURZB_ID) "
-        "values (:ID, :BEZEICHNUNG, :DIZEVAVO, :BEMERKUNG, :DC, :AKTIV, :AFFORM, :AFQUAL, :AFFB, :FARBE_ID, :KURZB_ID)"));
+        "insert into ARTIKEL (ID, BEZEICHNUNG, DIZEVAVO, BEMERKUNG, DC, DM, AKTIV, AFFORM, AFQUAL, AFFB, FARBE_ID, KURZB_ID) "
+        "values (:ID, :BEZEICHNUNG, :DIZEVAVO, :BEMERKUNG, :DC, :DM, :AKTIV, :AFFORM, :AFQUAL, :AFFB, :FARBE_ID, :KURZB_ID)"));
+    // An article saved by someone else (or an import) since it was read is not overwritten: the
+    // update finds no row with the DM it was read with, and the dataset reports the conflict.
     Artikel->setUpdateSql(QStringLiteral(
         "update ARTIKEL set BEZEICHNUNG = :BEZEICHNUNG, DIZEVAVO = :DIZEVAVO, BEMERKUNG = :BEMERKUNG, DC = :DC, "
-        "AKTIV = :AKTIV, AFFORM = :AFFORM, AFQUAL = :AFQUAL, AFFB = :AFFB, FARBE_ID = :FARBE_ID, "
-        "KURZB_ID = :KURZB_ID where ID = :OLD_ID"));
+        "DM = :DM, AKTIV = :AKTIV, AFFORM = :AFFORM, AFQUAL = :AFQUAL, AFFB = :AFFB, FARBE_ID = :FARBE_ID, "
+        "KURZB_ID = :KURZB_ID where ID = :OLD_ID and DM is not distinct from :OLD_DM"));
     Artikel->setDeleteSql(QStringLiteral("delete from ARTIKEL where ID = :OLD_ID"));
     Artikel->setRefreshSql(QStringLiteral("select %1 from ARTIKEL where ID = :ID").arg(cols));
     // The database's generator gives the new key before the insert, so the saved article can be found again.
@@ -742,8 +744,11 @@ void TWarenstammForm::NavigatorClick(TExtNavigator *, int button, bool &handled)
         handled = true;
         if (Artikel->state() != db::DataSet::Browse)
             return;
-        if (Artikel->recordCount() > 0)
+        if (Artikel->recordCount() > 0) {
             Artikel->refresh();
+            // The editors show what another user or an import saved meanwhile.
+            ArtikelBinder->refresh();
+        }
         ReadData();
         LoadActivePage();
         break;
@@ -754,8 +759,10 @@ void TWarenstammForm::NavigatorClick(TExtNavigator *, int button, bool &handled)
 
 void TWarenstammForm::ArtikelNewRecord(db::DataSet &ds)
 {
+    const QDateTime now = QDateTime::currentDateTime();
     ds.fieldByName(QStringLiteral("AKTIV")).setValue(1);
-    ds.fieldByName(QStringLiteral("DC")).setValue(QDateTime::currentDateTime());
+    ds.fieldByName(QStringLiteral("DC")).setValue(now);
+    ds.fieldByName(QStringLiteral("DM")).setValue(now);
     if (cbKurzbFilter->currentIndex() > 0)
         ds.fieldByName(QStringLiteral("KURZB_ID")).setValue(cbKurzbFilter->currentData());
     if (cbFarbFilter->currentIndex() > 0)
@@ -768,6 +775,7 @@ void TWarenstammForm::ArtikelBeforePost(db::DataSet &ds)
         .setValue(BuildDizevavo(ds.fieldByName(QStringLiteral("AFFORM")).value(),
                                 ds.fieldByName(QStringLiteral("AFQUAL")).value(),
                                 ds.fieldByName(QStringLiteral("AFFB")).value()));
+    ds.fieldByName(QStringLiteral("DM")).setValue(QDateTime::currentDateTime());
 }
 
 void TWarenstammForm::ArtikelAfterPost(db::DataSet &ds)

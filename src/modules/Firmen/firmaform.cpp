@@ -1338,8 +1338,10 @@ void TFirmaForm::MaintenanceSweep()
                          all.value(7), all.value(8)});
         all.close();
         db::Query upd(TransWrite->database(), TransWrite);
+        // A company saved by a user since the sweep read it keeps that user's values: the repair
+        // carries the DM it read and skips the row when it finds none.
         upd.setSql(QStringLiteral("update FIRMEN set BEZEICHNUNG = :B, KURZBEZEICHNUNG = :K, DC = :DC, DM = :DM, "
-                                  "TELEFON1 = :T1, TELEFAX = :FAX where ID = :ID"));
+                                  "TELEFON1 = :T1, TELEFAX = :FAX where ID = :ID and DM is not distinct from :OLD_DM"));
         db::Query del(TransWrite->database(), TransWrite);
         del.setSql(QStringLiteral("delete from FIRMEN where ID = :ID"));
         const QDateTime now = QDateTime::currentDateTime();
@@ -1363,8 +1365,9 @@ void TFirmaForm::MaintenanceSweep()
                     upd.setParam(QStringLiteral("T1"), t1.isEmpty() ? QVariant() : QVariant(t1));
                     upd.setParam(QStringLiteral("FAX"), fax.isEmpty() ? QVariant() : QVariant(fax));
                     upd.setParam(QStringLiteral("ID"), r.id);
-                    upd.exec();
-                    ++repaired;
+                    upd.setParam(QStringLiteral("OLD_DM"), r.dm);
+                    if (upd.exec() > 0)
+                        ++repaired;
                 }
             } else {
                 del.setParam(QStringLiteral("ID"), r.id);

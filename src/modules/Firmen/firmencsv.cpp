@@ -1,19 +1,20 @@
 #include "firmencsv.h"
 
+#include "host/shellware/systools.h"
+
 namespace FirmenEntry {
 
 QString CsvLine(const QStringList &values)
 {
-    QStringList out;
-    out.reserve(values.size());
-    for (QString v : values) {
-        v.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        v.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString line;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            line += QLatin1Char(';');
+        QString v = Systools::DelReturns(values.at(i));
         v.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        out << QLatin1Char('"') + v + QLatin1Char('"');
+        line += QLatin1Char('"') + v + QLatin1Char('"');
     }
-    return out.join(QLatin1Char(';'));
+    return line;
 }
 
 } // namespace FirmenEntry

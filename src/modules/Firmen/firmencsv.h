@@ -6,8 +6,9 @@
 
 namespace FirmenEntry {
 
-// A company's CSV line: every value quoted with inner quotes doubled, line breaks removed,
-// joined by ";".
+// A company's CSV line, by the rule of the person export: every value in double quotes with
+// inner quotes doubled, each line break (CR LF, CR or LF) replaced by a blank so that a record
+// is one line of the file, values joined by ";".
 QString CsvLine(const QStringList &values);
 
 } // namespace FirmenEntry

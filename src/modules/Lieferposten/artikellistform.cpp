@@ -9,6 +9,7 @@
 #include "host/shellware/systools.h"
 #include "kit/registration.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "platform/db/fieldbinder.h"
 #include "platform/db/transaction.h"
 
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <exception>
 
 TArtikelListForm *ArtikelListForm = nullptr;
 
@@ -26,6 +28,17 @@ FD_REGISTER_FORM(TArtikelListForm, &ArtikelListForm);
 
 namespace {
 const char *const kOrder[] = {"A.BEZEICHNUNG", "A.DIZEVAVO", "F.FARBE", "P.PREIS", "P.GR_VON", "P.GR_BIS", "P.ARMM"};
+
+bool isUpdateConflict(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::DbError &e) {
+        return e.kind() == db::DbError::Kind::UpdateConflict;
+    } catch (...) {
+        return false;
+    }
+}
 
 qint64 idOf(db::DataSet *ds, const char *field = "ID")
 {
@@ -62,12 +75,17 @@ TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::RecordForm(parent)
     ArtikelList->setInsertSql(QStringLiteral(
         "insert into PREISE (ID, VT_ID, PREIS, BEMERKUNG, ARTIKEL_ID, AKTIV, ARMM, GR_VON, GR_BIS, VARIANTE, KUNDEN_ID) "
         "values (:ID, :VT_ID, :PREIS, :PREISBEM, :ARTIKEL_ID, :AKTIV, :ARMM, :GR_VON, :GR_BIS, :VARIANTE, :KUNDEN_ID)"));
-    // A row changed by someone else since it was read is not overwritten: the update finds no row.
+    // A row changed by someone else since it was read is not overwritten: PREISE has no DM, so
+    // the update carries every column it writes as it was read and finds no row when any of
+    // them changed meanwhile; the dataset reports the conflict.
     ArtikelList->setUpdateSql(QStringLiteral(
         "update PREISE set VT_ID = :VT_ID, PREIS = :PREIS, BEMERKUNG = :PREISBEM, ARTIKEL_ID = :ARTIKEL_ID, "
         "AKTIV = :AKTIV, ARMM = :ARMM, GR_VON = :GR_VON, GR_BIS = :GR_BIS, VARIANTE = :VARIANTE, KUNDEN_ID = :KUNDEN_ID "
         "where ID = :OLD_ID and VT_ID is not distinct from :OLD_VT_ID and PREIS is not distinct from :OLD_PREIS "
-        "and BEMERKUNG is not distinct from :OLD_PREISBEM and ARTIKEL_ID is not distinct from :OLD_ARTIKEL_ID"));
+        "and BEMERKUNG is not distinct from :OLD_PREISBEM and ARTIKEL_ID is not distinct from :OLD_ARTIKEL_ID "
+        "and AKTIV is not distinct from :OLD_AKTIV and ARMM is not distinct from :OLD_ARMM "
+        "and GR_VON is not distinct from :OLD_GR_VON and GR_BIS is not distinct from :OLD_GR_BIS "
+        "and VARIANTE is not distinct from :OLD_VARIANTE and KUNDEN_ID is not distinct from :OLD_KUNDEN_ID"));
     ArtikelList->setDeleteSql(QStringLiteral("delete from PREISE where ID = :OLD_ID"));
     ArtikelList->setGenerator(QStringLiteral("GEN_PREISE_ID"));
     const struct { const char *field; const char *label; } labels[] = {
@@ -241,10 +259,12 @@ void TArtikelListForm::EditInsert(bool insert)
         dlg.setBemerkung(ArtikelList->fieldByName(QStringLiteral("PREISBEM")).asString());
         dlg.setPreisText(formatNumber(ArtikelList->fieldByName(QStringLiteral("PREIS")).value(), 2));
     }
+    const qint64 rowId = insert ? 0 : idOf(ArtikelList);
     // A failed save reports the error and shows the dialog again with everything typed.
     for (;;) {
         if (dlg.exec() != QDialog::Accepted)
             return;
+        bool conflict = false;
         try {
             db::Decimal preis;
             dlg.preis(&preis);
@@ -263,9 +283,22 @@ void TArtikelListForm::EditInsert(bool insert)
             m_lastPosted = idOf(ArtikelList);
             break;
         } catch (...) {
+            conflict = isUpdateConflict(std::current_exception());
             if (ArtikelList->isEditing())
                 ArtikelList->cancel();
             Systools::HandleException(QStringLiteral("TTArtikelListForm. QPreisInsert-Update"), this, false);
+        }
+        // Someone changed the row meanwhile: the list reads it anew, so that the next OK saves the
+        // typed values over what is stored now; a row deleted meanwhile is saved as a new one.
+        if (conflict) {
+            try {
+                OpenList();
+                if (!ArtikelList->locate(QStringLiteral("ID"), rowId))
+                    insert = true;
+            } catch (...) {
+                Systools::HandleException(QStringLiteral("TArtikelListForm.Neu laden"), this, false);
+                return;
+            }
         }
     }
     Refresh();

@@ -1,5 +1,6 @@
 #include "personexport.h"
 
+#include "host/shellware/systools.h"
 #include "platform/db/query.h"
 
 #include <QDateTime>
@@ -48,12 +49,7 @@ QString CsvText(const QVariant &v)
     default:
         break;
     }
-    QString t = v.toString();
-    if (t.contains(QLatin1Char('\r'))) {
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
-    return t;
+    return Systools::DelReturns(v.toString());
 }
 
 QString CsvQuote(const QString &text)

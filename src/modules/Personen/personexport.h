@@ -1,8 +1,9 @@
 #pragma once
 // The CSV file of the person register: one line per person, every value in double quotes with
-// inner quotes doubled, joined by ";", a header line of the column names first. Written in the
-// Windows ANSI code page (cp1252, equal to ISO 8859-1 for every character the database can hold),
-// the encoding that Excel and LibreOffice Calc assume for a ".csv" on a German system.
+// inner quotes doubled, joined by ";", a header line of the column names first; the company
+// export follows the same rule. Written in the Windows ANSI code page (cp1252, equal to
+// ISO 8859-1 for every character the database can hold), the encoding that Excel and LibreOffice
+// Calc assume for a ".csv" on a German system.
 
 #include <QByteArray>
 #include <QDate>
@@ -21,7 +22,8 @@ const QStringList &ExportColumns();
 QString ExportSql();
 
 // One value as it appears between the quotes: dates "dd.MM.yyyy", time stamps
-// "dd.MM.yyyy hh:mm:ss", line breaks as one line feed (a quoted value may span lines).
+// "dd.MM.yyyy hh:mm:ss", each line break (CR LF, CR or LF) a blank, so that every person is one
+// line of the file.
 QString CsvText(const QVariant &value);
 // `text` quoted: "a""b" for a"b.
 QString CsvQuote(const QString &text);

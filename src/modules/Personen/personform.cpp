@@ -143,7 +143,10 @@ void TPersonForm::setupDataSets()
     dtsGetZentrale->setSql(QStringLiteral("select FIRMEN_ID from FILIALE where ZENTRALE = 1"));
     QSetStammFiliale = new db::Query(nullptr, TransWrite, this);
     QSetStammFiliale->setObjectName(QStringLiteral("QSetStammFiliale"));
-    QSetStammFiliale->setSql(QStringLiteral("update PERSON set FIRMEN_ID = :FID where TYP in (-1, 1) and FIRMEN_ID is NULL"));
+    // The assignment is a change like any other: DM moves on, so a user who has one of these
+    // persons open gets the conflict on saving instead of writing the empty company back.
+    QSetStammFiliale->setSql(QStringLiteral(
+        "update PERSON set FIRMEN_ID = :FID, DM = current_timestamp where TYP in (-1, 1) and FIRMEN_ID is NULL"));
 
     setDataSets(PersonenList, Personen);
     addLookupDataSet(Firmen);

@@ -14,6 +14,7 @@
 #include "platform/db/transaction.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ const char *const kMaterialBase =
     "select M.ID, M.MATNUMMER, M.KURZNAME_ID, "
     "cast(case when M.NAME1 is null then M.NAME2 when M.NAME2 is null then M.NAME1 "
     "else M.NAME1 || ', ' || M.NAME2 end as varchar(102)) as NAME, "
-    "M.VARBEZ, M.EKPREIS, F.BEZEICHNUNG as FIRMA "
+    "M.VARBEZ, M.EKPREIS, M.DM, F.BEZEICHNUNG as FIRMA "
     "from MATERIAL M left outer join FIRMEN F on F.ID = M.LIEFERER_ID where 1=1";
 const char *const kAllEntry = "< alle Kurzname >";
 
@@ -83,9 +84,13 @@ TMaterialstammForm::TMaterialstammForm(QWidget *parent) : kit::RecordForm(parent
     Material = new db::DataSet(this);
     Material->setObjectName(QStringLiteral("Material"));
     Material->setSelectSql(QString::fromLatin1(kMaterialBase));
+    // The window edits nothing (materials come from the imports), but the statement the list
+    // carries never overwrites a material changed since it was read: it carries the DM it read.
     Material->setUpdateSql(QStringLiteral("update MATERIAL set MATNUMMER = :MATNUMMER, KURZNAME_ID = :KURZNAME_ID, "
-                                          "VARBEZ = :VARBEZ, EKPREIS = :EKPREIS where ID = :OLD_ID"));
+                                          "VARBEZ = :VARBEZ, EKPREIS = :EKPREIS, DM = :DM "
+                                          "where ID = :OLD_ID and DM is not distinct from :OLD_DM"));
     Material->setAllowedUpdateKinds(db::DataSet::ukModify);
+    Material->beforePost = [](db::DataSet &ds) { ds.fieldByName(QStringLiteral("DM")).setValue(QDateTime::currentDateTime()); };
     Material->props(QStringLiteral("FIRMA")).getText = [](const QVariant &v) { return Systools::DelReturns(v.toString()); };
     Material->props(QStringLiteral("KURZNAME_ID")).getText = [this](const QVariant &v) {
         return v.isNull() ? QString() : KurzNamen.TextOf(v.toLongLong());

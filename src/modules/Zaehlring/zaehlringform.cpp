@@ -4,6 +4,7 @@
 
 #include "kit/formfit.h"
 
+#include "host/shellware/dialogs.h"
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/moduleinfo.h"
 #include "host/shellware/systools.h"
@@ -13,6 +14,7 @@
 #include "kit/setupdatabase.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/fieldbinder.h"
 #include "platform/db/query.h"
@@ -120,11 +122,13 @@ TZaehlringForm::TZaehlringForm(QWidget *parent) : TWin95Form(parent)
         "GUELTIG_VON, GUELTIG_BIS, EINDEUTIG, NUR_LESEN, FORMAT_MASKE, DC, DM) "
         "values (:ID, :IDENT, :SUB_IDENT, :RELATION_NAME, :FIELD_NAME, :SUB_IDENT_FIELD, :STARTWERT, "
         ":GUELTIG_VON, :GUELTIG_BIS, :EINDEUTIG, :NUR_LESEN, :FORMAT_MASKE, :DC, :DM)"));
+    // A range another administrator saved since it was read is not overwritten: the update
+    // carries the DM it was read with and finds no row then; the dataset reports the conflict.
     dtsZaehlring->setUpdateSql(QStringLiteral(
         "update ZAEHLRING set IDENT = :IDENT, SUB_IDENT = :SUB_IDENT, RELATION_NAME = :RELATION_NAME, "
         "FIELD_NAME = :FIELD_NAME, SUB_IDENT_FIELD = :SUB_IDENT_FIELD, STARTWERT = :STARTWERT, "
         "GUELTIG_VON = :GUELTIG_VON, GUELTIG_BIS = :GUELTIG_BIS, EINDEUTIG = :EINDEUTIG, NUR_LESEN = :NUR_LESEN, "
-        "FORMAT_MASKE = :FORMAT_MASKE, DM = :DM where ID = :OLD_ID"));
+        "FORMAT_MASKE = :FORMAT_MASKE, DM = :DM where ID = :OLD_ID and DM is not distinct from :OLD_DM"));
     dtsZaehlring->setDeleteSql(QStringLiteral("delete from ZAEHLRING where ID = :OLD_ID"));
     dtsZaehlring->props(QStringLiteral("IDENT")).label = QStringLiteral("Bezeichnung");
     dtsZaehlring->props(QStringLiteral("IDENT")).tag = 60;
@@ -700,12 +704,24 @@ void TZaehlringForm::EditMask()
 
 void TZaehlringForm::FormDestroy()
 {
-    // Typed changes are saved rather than dropped with the page.
+    // Typed changes are saved rather than dropped with the page. When that fails, the page is
+    // going anyway: the user is told that the change was not saved.
     if (dtsZaehlring->isEditing()) {
         try {
             dtsZaehlring->post();
         } catch (...) {
-            Systools::HandleException(QStringLiteral("TZaehlringForm.FormDestroy().dtsZaehlring"), this, true);
+            bool conflict = false;
+            try {
+                throw;
+            } catch (const db::DbError &e) {
+                conflict = e.kind() == db::DbError::Kind::UpdateConflict;
+            } catch (...) {
+            }
+            Systools::HandleException(QStringLiteral("TZaehlringForm.FormDestroy().dtsZaehlring"), this, conflict);
+            if (conflict)
+                Dialogs::message(this, QStringLiteral("Der Nummernkreis wurde inzwischen von einem anderen Benutzer "
+                                                      "geändert. Ihre Änderung wurde nicht gespeichert."),
+                                 Dialogs::Icon::Warning);
             dtsZaehlring->cancel();
         }
     }

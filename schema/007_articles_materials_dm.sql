@@ -1,0 +1,116 @@
+/*
+  Articles and materials get the modification stamp DM that the other master tables have, so
+  that a save can tell whether someone changed the row since it was read: the forms write
+  "where ID = :OLD_ID and DM is not distinct from :OLD_DM" and report a conflict when no row
+  matches. Rows written before keep DM NULL until their next change.
+
+  The imports change articles and materials while users may have them open, so the two import
+  procedures set DM on every row they insert or update. Their results are as before.
+*/
+
+ALTER TABLE ARTIKEL ADD DM TIMESTAMP;
+ALTER TABLE MATERIAL ADD DM TIMESTAMP;
+
+SET TERM ^ ;
+
+CREATE OR ALTER PROCEDURE SP_IMPORT_ARTIKEL (
+  AFFORM      INTEGER,
+  AFQUAL      INTEGER,
+  AFFB        INTEGER,
+  KURZB_ID    INTEGER,
+  FARBE_ID    INTEGER,
+  DIZEVAVO    VARCHAR(20),
+  BEZEICHNUNG VARCHAR(255))
+RETURNS (
+  LID         INTEGER)
+AS
+  DECLARE VARIABLE NUMMER VARCHAR(20);
+  DECLARE VARIABLE ART_ID INTEGER;
+BEGIN
+  LID = 0;
+  NUMMER = TRIM(DIZEVAVO);
+  IF (COALESCE(NUMMER, '') <> '') THEN
+  BEGIN
+    ART_ID = NULL;
+    SELECT FIRST 1 A.ID FROM ARTIKEL A WHERE A.DIZEVAVO = :NUMMER ORDER BY A.ID INTO :ART_ID;
+    IF (ART_ID IS NOT NULL) THEN
+    BEGIN
+      UPDATE ARTIKEL SET
+        AFFORM = :AFFORM,
+        AFQUAL = :AFQUAL,
+        AFFB = :AFFB,
+        KURZB_ID = :KURZB_ID,
+        FARBE_ID = :FARBE_ID,
+        BEZEICHNUNG = NULLIF(:BEZEICHNUNG, ''),
+        DM = CURRENT_TIMESTAMP
+      WHERE ID = :ART_ID;
+      LID = ART_ID;
+    END
+    ELSE
+    BEGIN
+      INSERT INTO ARTIKEL (DIZEVAVO, AFFORM, AFQUAL, AFFB, KURZB_ID, FARBE_ID, BEZEICHNUNG, AKTIV, DC, DM)
+      VALUES (:NUMMER, :AFFORM, :AFQUAL, :AFFB, :KURZB_ID, :FARBE_ID, NULLIF(:BEZEICHNUNG, ''), 1,
+              CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)
+      RETURNING ID INTO :ART_ID;
+      LID = -ART_ID;
+    END
+  END
+  SUSPEND;
+END^
+
+CREATE OR ALTER PROCEDURE SP_IMPORT_MATERIAL (
+  MATNUMMER   VARCHAR(20),
+  FARBE       INTEGER,
+  ABM         INTEGER,
+  MATERIALNR  INTEGER,
+  NAME1       VARCHAR(50),
+  NAME2       VARCHAR(50),
+  VARBEZ      VARCHAR(40),
+  LIEFERER_ID INTEGER,
+  KURZNAME_ID INTEGER,
+  EKPREIS     NUMERIC(18,4))
+RETURNS (
+  LID         INTEGER)
+AS
+  DECLARE VARIABLE NUMMER VARCHAR(20);
+  DECLARE VARIABLE MAT_ID INTEGER;
+BEGIN
+  LID = 0;
+  NUMMER = TRIM(MATNUMMER);
+  IF (COALESCE(NUMMER, '') <> '') THEN
+  BEGIN
+    MAT_ID = NULL;
+    SELECT FIRST 1 M.ID FROM MATERIAL M WHERE M.MATNUMMER = :NUMMER ORDER BY M.ID INTO :MAT_ID;
+    IF (MAT_ID IS NOT NULL) THEN
+    BEGIN
+      UPDATE MATERIAL SET
+        FARBE = :FARBE,
+        ABM = :ABM,
+        MATERIALNR = :MATERIALNR,
+        NAME1 = NULLIF(:NAME1, ''),
+        NAME2 = NULLIF(:NAME2, ''),
+        VARBEZ = NULLIF(:VARBEZ, ''),
+        LIEFERER_ID = :LIEFERER_ID,
+        KURZNAME_ID = :KURZNAME_ID,
+        EKPREIS = :EKPREIS,
+        DM = CURRENT_TIMESTAMP
+      WHERE ID = :MAT_ID;
+      LID = MAT_ID;
+    END
+    ELSE
+    BEGIN
+      INSERT INTO MATERIAL (MATNUMMER, FARBE, ABM, MATERIALNR, NAME1, NAME2, VARBEZ, LIEFERER_ID,
+                            KURZNAME_ID, EKPREIS, DC, DM)
+      VALUES (:NUMMER, :FARBE, :ABM, :MATERIALNR, NULLIF(:NAME1, ''), NULLIF(:NAME2, ''),
+              NULLIF(:VARBEZ, ''), :LIEFERER_ID, :KURZNAME_ID, :EKPREIS, CURRENT_TIMESTAMP,
+              CURRENT_TIMESTAMP)
+      RETURNING ID INTO :MAT_ID;
+      LID = -MAT_ID;
+    END
+  END
+  SUSPEND;
+END^
+
+SET TERM ; ^
+
+COMMIT;
