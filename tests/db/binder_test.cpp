@@ -196,6 +196,22 @@ TEST(FieldBinder, ACharacterTheDatabaseCannotHoldIsNamedWithItsFieldAndTheInputS
     }
 }
 
+TEST(FieldBinder, ARefreshedRowShowsAtOnce)
+{
+    Fixture f;
+    f.ds.setRefreshSql(QStringLiteral("select ID, NAME, TYP, AKTIV, PREIS, NOTIZ from T_P where ID = :OLD_ID"));
+    f.ds.open();
+    QLineEdit edit;
+    FieldBinder binder(&f.ds);
+    binder.bind(&edit, QStringLiteral("NAME"));
+    ASSERT_EQ(edit.text(), QStringLiteral("Anna"));
+    // Another user renames the row; re-reading it shows the new name in the editor.
+    f.t.db().executeImmediate(QStringLiteral("update T_P set NAME = 'Anja' where ID = 1"));
+    f.ds.refresh();
+    EXPECT_EQ(f.ds.fieldByName(QStringLiteral("NAME")).value().toString(), QStringLiteral("Anja"));
+    EXPECT_EQ(edit.text(), QStringLiteral("Anja"));
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -171,7 +171,7 @@ TEST_F(PersonTest, ExportToAnUnwritablePlaceReportsAndKeepsTheSettings)
     addPerson(QStringLiteral("Adam"), 3);
     TWin95Form *f = open();
     Dialogs::expect(Dialogs::Kind::SaveFile, {Dialogs::Ok, QDir(m_home.path()).filePath(QStringLiteral("fehlt/x.csv"))});
-    Dialogs::expectMessage(QStringLiteral("kann nicht angelegt werden"));
+    Dialogs::expectMessage(QStringLiteral("kann nicht angelegt werden: der Ordner"));
     f->findChild<QAction *>(QStringLiteral("sbExport"))->trigger();
     // Where it happened is written to the protocol, not into the message.
     ASSERT_FALSE(Systools::Protocol::instance().lines().isEmpty());

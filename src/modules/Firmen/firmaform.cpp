@@ -1,5 +1,6 @@
 #include "firmaform.h"
 
+#include "kit/fileerror.h"
 #include "kit/formfit.h"
 #include "kit/moduleicons.h"
 
@@ -1091,8 +1092,7 @@ void TFirmaForm::LoadLogo(const QString &path)
     const QImage img = reader.read();
     if (img.isNull()) {
         Dialogs::message(this,
-                         QStringLiteral("Die Datei \u201E%1\u201C ist kein lesbares Bild (%2).")
-                             .arg(QFileInfo(file).fileName(), reader.errorString()),
+                         QStringLiteral("Die Datei \u201E%1\u201C ist kein lesbares Bild.").arg(QFileInfo(file).fileName()),
                          Dialogs::Icon::Warning);
         return;
     }
@@ -1433,7 +1433,7 @@ void TFirmaForm::ExportFirmen()
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error(QStringLiteral("Die Datei \u201E%1\u201C kann nicht angelegt werden: %2")
-                                         .arg(path, file.errorString()).toStdString());
+                                         .arg(path, kit::FileErrorText(file)).toStdString());
         QStringList names;
         for (const auto &c : QFirmenExport->columns())
             names << c.name;
@@ -1454,7 +1454,7 @@ void TFirmaForm::ExportFirmen()
         file.write(buf);
         if (!file.commit())
             throw std::runtime_error(QStringLiteral("Die Datei \u201E%1\u201C kann nicht geschrieben werden: %2")
-                                         .arg(path, file.errorString()).toStdString());
+                                         .arg(path, kit::FileErrorText(file)).toStdString());
         const QFileInfo fi(path);
         Cfg::SetCompValue(this, QStringLiteral("ExportDir"), fi.absolutePath());
         Cfg::SetCompValue(this, QStringLiteral("ExportFileName"), fi.fileName());

@@ -1,5 +1,7 @@
 #include "personexport.h"
 
+#include "kit/csv.h"
+
 #include "host/shellware/systools.h"
 #include "platform/db/query.h"
 
@@ -52,30 +54,9 @@ QString CsvText(const QVariant &v)
     return Systools::DelReturns(v.toString());
 }
 
-QString CsvQuote(const QString &text)
-{
-    QString r;
-    r.reserve(text.size() + 2);
-    r += QLatin1Char('"');
-    for (QChar c : text) {
-        if (c == QLatin1Char('"'))
-            r += QLatin1Char('"');
-        r += c;
-    }
-    r += QLatin1Char('"');
-    return r;
-}
+QString CsvQuote(const QString &text) { return kit::CsvQuote(text); }
 
-QString CsvLine(const QStringList &texts)
-{
-    QString line;
-    for (int i = 0; i < texts.size(); ++i) {
-        if (i)
-            line += QLatin1Char(';');
-        line += CsvQuote(texts.at(i));
-    }
-    return line;
-}
+QString CsvLine(const QStringList &texts) { return kit::CsvLine(texts); }
 
 int WriteCsv(db::Query &q, QIODevice &out)
 {

@@ -1,5 +1,6 @@
 #include "personform.h"
 
+#include "kit/fileerror.h"
 #include "kit/entry/weblinks.h"
 #include "personexport.h"
 
@@ -1248,12 +1249,12 @@ void TPersonForm::ExportPerson()
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error(QStringLiteral("Die Datei \u201E%1\u201C kann nicht angelegt werden: %2")
-                                         .arg(path, file.errorString()).toStdString());
+                                         .arg(path, kit::FileErrorText(file)).toStdString());
         Personen::WriteCsv(*QPersonExport, file);
         QPersonExport->close();
         if (!file.commit())
             throw std::runtime_error(QStringLiteral("Die Datei \u201E%1\u201C kann nicht geschrieben werden: %2")
-                                         .arg(path, file.errorString()).toStdString());
+                                         .arg(path, kit::FileErrorText(file)).toStdString());
         const QFileInfo fi(path);
         Cfg::SetCompValue(this, QStringLiteral("ExportDir"), fi.absolutePath());
         Cfg::SetCompValue(this, QStringLiteral("ExportFileName"), fi.fileName());

@@ -17,6 +17,11 @@ FieldBinder::FieldBinder(DataSet *ds, QObject *parent) : QObject(parent), m_ds(d
 {
     connect(ds, &DataSet::currentChanged, this, &FieldBinder::refresh);
     connect(ds, &DataSet::reset, this, &FieldBinder::refresh);
+    // The current row read again (another user's change after a refresh) shows at once.
+    connect(ds, &DataSet::rowChanged, this, [this](int row) {
+        if (row == m_ds->recNo() && m_ds->state() == DataSet::Browse)
+            refresh();
+    });
     connect(ds, &DataSet::stateChanged, this, [this](DataSet::State s) {
         if (s == DataSet::Browse || s == DataSet::Insert || s == DataSet::Inactive)
             refresh();
