@@ -7,6 +7,7 @@
 #include "kit/entry/telefon.h"
 #include "kit/entry/timeentry.h"
 #include "kit/entry/weblinks.h"
+#include "support/postalrules.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -166,13 +167,7 @@ TEST(InputFilter, TextIsCleanedByKindAndOptions)
     const InputOptions colon{.dateAcceptsColon = true};
     struct Case { InputKind kind; InputOptions options; const char *land, *in, *out; } cases[] = {
         {InputKind::Land, none, "", "d-e 1ä", "DE"},
-        {InputKind::Plz, none, "D", "80 33a1-99", "80331"},      // Germany: five digits at most
-        {InputKind::Plz, none, "d ", "１２345", "345"},           // no digits beyond ASCII
-        {InputKind::Plz, none, "A", "A-1010 Wien", "A-1010 Wien"},
-        {InputKind::Plz, none, "", "NL 1234 AB", "NL 1234 AB"},  // empty country: free
-        {InputKind::Plz, emptyIsD, "", "NL 1234 AB", "1234"},
-        {InputKind::Plz, emptyIsD, "  ", "123456", "12345"},
-        {InputKind::Plz, emptyIsD, "CH", "CH-8001", "CH-8001"},
+        {InputKind::Plz, emptyIsD, "  ", "123456", "12345"},     // a blank country is empty
         {InputKind::Telefon, none, "", "+49 (030) 12-34/5", "4903012-345"},
         {InputKind::TelefonBlank, none, "", "+49 (030) 12-34/5", "49 030 12-345"},
         {InputKind::Bank, none, "", "DE12 3456.78", "12 345678"},
@@ -183,6 +178,16 @@ TEST(InputFilter, TextIsCleanedByKindAndOptions)
     for (const Case &c : cases)
         EXPECT_EQ(CleanInput(c.kind, QString::fromUtf8(c.in), QString::fromUtf8(c.land), c.options), QString::fromUtf8(c.out))
             << int(c.kind) << " " << c.in;
+    // The postal-code rule, from the table the forms' tests wire as well: both readings of an
+    // empty country.
+    for (const bool emptyD : {false, true}) {
+        const testing_fd::PostalWiring wiring{"", "", emptyD, 1000};
+        for (const testing_fd::PostalCase &c : testing_fd::kPostalCases)
+            EXPECT_EQ(CleanInput(InputKind::Plz, QString::fromUtf8(c.typed), QString::fromUtf8(c.land),
+                                 {.emptyCountryIsGermany = emptyD}),
+                      testing_fd::expectedPostalCode(c, wiring))
+                << c.land << " " << c.typed << " emptyIsGermany " << emptyD;
+    }
 }
 
 TEST(InputFilter, TypedAndPastedTextFollowsTheRules)
