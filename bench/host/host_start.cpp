@@ -73,20 +73,24 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int modules = 30;
     const int rounds = 7;
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("Module"));
+    // An installation of its own: the program with the 30 module libraries beside it (modules are
+    // found beside the program, whatever the data folder is), and a separate data folder.
+    QTemporaryDir install, home;
+    const QString program = QDir(install.path()).filePath(QStringLiteral("fehlerdoku"));
+    QFile::copy(QStringLiteral(FD_PROGRAM), program);
+    QDir(install.path()).mkpath(QStringLiteral("Module"));
     for (int i = 0; i < modules; ++i)
         QFile::copy(QStringLiteral(FD_BENCH_MODULE),
-                    QDir(home.path()).filePath(QStringLiteral("Module/modul%1.mdl").arg(i, 2, 10, QLatin1Char('0'))));
+                    QDir(install.path()).filePath(QStringLiteral("Module/modul%1.mdl").arg(i, 2, 10, QLatin1Char('0'))));
     // The database exists before the timed runs (first start creates it once).
-    runOnce(QStringLiteral(FD_PROGRAM), {QStringLiteral("--home"), home.path(), QStringLiteral("--init-db")});
+    runOnce(program, {QStringLiteral("--home"), home.path(), QStringLiteral("--init-db")});
     const QStringList ourArgs{QStringLiteral("--home"), home.path(), QStringLiteral("--benutzer"), QStringLiteral("benutzer"),
                               QStringLiteral("--quit-when-idle")};
-    runOnce(QStringLiteral(FD_PROGRAM), ourArgs); // warm-up
+    runOnce(program, ourArgs); // warm-up
     runOnce(QStringLiteral(FD_BARE_QT), {});
     std::vector<double> ours, ready, base;
     for (int i = 0; i < rounds; ++i) {
-        const Times t = runOnce(QStringLiteral(FD_PROGRAM), ourArgs);
+        const Times t = runOnce(program, ourArgs);
         ours.push_back(t.idle);
         ready.push_back(t.ready);
         base.push_back(runOnce(QStringLiteral(FD_BARE_QT), {}).idle);

@@ -7,7 +7,9 @@
 
 #include <QEvent>
 #include <QLocale>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QMetaEnum>
@@ -109,43 +111,71 @@ bool Application::notify(QObject *receiver, QEvent *event)
     }
 }
 
+namespace {
+// Draws the program's icon at any size when a window first needs it, so that the start of the
+// program pays nothing for sizes nobody shows.
+void paintAppIcon(QPainter &p, const QRect &r)
+{
+    p.save();
+    p.translate(r.topLeft());
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal u = qMin(r.width(), r.height()) / 16.0;
+    // The sheet with a folded corner and three lines of text.
+    QPainterPath sheet;
+    sheet.moveTo(2.5 * u, 0.5 * u);
+    sheet.lineTo(10 * u, 0.5 * u);
+    sheet.lineTo(13.5 * u, 4 * u);
+    sheet.lineTo(13.5 * u, 15.5 * u);
+    sheet.lineTo(2.5 * u, 15.5 * u);
+    sheet.closeSubpath();
+    p.setPen(QPen(QColor(0x2f, 0x4f, 0x6f), qMax(1.0, 0.8 * u)));
+    p.setBrush(QColor(0xfb, 0xfb, 0xf6));
+    p.drawPath(sheet);
+    p.setBrush(QColor(0xd8, 0xe0, 0xe8));
+    p.drawPolygon(QPolygonF({QPointF(10 * u, 0.5 * u), QPointF(10 * u, 4 * u), QPointF(13.5 * u, 4 * u)}));
+    p.setPen(QPen(QColor(0x6a, 0x84, 0x9c), qMax(1.0, 0.9 * u), Qt::SolidLine, Qt::RoundCap));
+    for (qreal y : {6.0, 8.5, 11.0})
+        p.drawLine(QPointF(4.5 * u, y * u), QPointF((y > 10 ? 7.5 : 11.5) * u, y * u));
+    // The red mark of a complaint.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xc6, 0x28, 0x28));
+    p.drawEllipse(QPointF(11.5 * u, 11.5 * u), 4.2 * u, 4.2 * u);
+    p.setPen(QPen(Qt::white, qMax(1.0, 1.5 * u), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(11.5 * u, 9.2 * u), QPointF(11.5 * u, 11.9 * u));
+    p.drawPoint(QPointF(11.5 * u, 14.0 * u));
+    p.restore();
+}
+
+class AppIconEngine : public QIconEngine
+{
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override { paintAppIcon(*painter, rect); }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QString key = QStringLiteral("fd-appicon-%1x%2").arg(size.width()).arg(size.height());
+        QPixmap pm;
+        if (QPixmapCache::find(key, &pm))
+            return pm;
+        pm = QPixmap(size);
+        pm.fill(Qt::transparent);
+        {
+            QPainter p(&pm);
+            paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        }
+        QPixmapCache::insert(key, pm);
+        return pm;
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128), QSize(256, 256)};
+    }
+    QIconEngine *clone() const override { return new AppIconEngine; }
+};
+} // namespace
+
 QIcon AppIcon()
 {
-    static QIcon icon;
-    if (!icon.isNull())
-        return icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal u = size / 16.0;
-        // The sheet with a folded corner and three lines of text.
-        QPainterPath sheet;
-        sheet.moveTo(2.5 * u, 0.5 * u);
-        sheet.lineTo(10 * u, 0.5 * u);
-        sheet.lineTo(13.5 * u, 4 * u);
-        sheet.lineTo(13.5 * u, 15.5 * u);
-        sheet.lineTo(2.5 * u, 15.5 * u);
-        sheet.closeSubpath();
-        p.setPen(QPen(QColor(0x2f, 0x4f, 0x6f), qMax(1.0, 0.8 * u)));
-        p.setBrush(QColor(0xfb, 0xfb, 0xf6));
-        p.drawPath(sheet);
-        p.setBrush(QColor(0xd8, 0xe0, 0xe8));
-        p.drawPolygon(QPolygonF({QPointF(10 * u, 0.5 * u), QPointF(10 * u, 4 * u), QPointF(13.5 * u, 4 * u)}));
-        p.setPen(QPen(QColor(0x6a, 0x84, 0x9c), qMax(1.0, 0.9 * u), Qt::SolidLine, Qt::RoundCap));
-        for (qreal y : {6.0, 8.5, 11.0})
-            p.drawLine(QPointF(4.5 * u, y * u), QPointF((y > 10 ? 7.5 : 11.5) * u, y * u));
-        // The red mark of a complaint.
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xc6, 0x28, 0x28));
-        p.drawEllipse(QPointF(11.5 * u, 11.5 * u), 4.2 * u, 4.2 * u);
-        p.setPen(QPen(Qt::white, qMax(1.0, 1.5 * u), Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(11.5 * u, 9.2 * u), QPointF(11.5 * u, 11.9 * u));
-        p.drawPoint(QPointF(11.5 * u, 14.0 * u));
-        p.end();
-        icon.addPixmap(pm);
-    }
+    static const QIcon icon(new AppIconEngine);
     return icon;
 }
 
