@@ -60,7 +60,31 @@ int wanted(const QTableView *grid, int column)
     return column < w.size() ? w.at(column).toInt() : 0;
 }
 
-void fit(QTableView *grid, const QList<int> &chars, bool appeared)
+// The width each heading needs, measured once per set of headings: a list that is read again
+// (every move, every filter) keeps its headings, and measuring them costs more than the rest.
+const char *const kHeadings = "kitFitHeadings";
+
+QList<int> headingWidths(QTableView *grid, bool measure)
+{
+    QHeaderView *h = grid->horizontalHeader();
+    QList<int> out;
+    if (!measure) {
+        for (const QVariant &v : grid->property(kHeadings).toList())
+            out << v.toInt();
+        if (out.size() == h->count())
+            return out;
+        out.clear();
+    }
+    QVariantList stored;
+    for (int c = 0; c < h->count(); ++c) {
+        out << h->sectionSizeHint(c);
+        stored << out.last();
+    }
+    grid->setProperty(kHeadings, stored);
+    return out;
+}
+
+void fit(QTableView *grid, const QList<int> &chars, bool appeared, bool headingsChanged = true)
 {
     QHeaderView *h = grid->horizontalHeader();
     const int avg = grid->fontMetrics().averageCharWidth();
@@ -68,9 +92,10 @@ void fit(QTableView *grid, const QList<int> &chars, bool appeared)
     const int stretched = h->stretchLastSection() && h->count() > 0 ? h->logicalIndex(h->count() - 1) : -1;
     if (h->count() == 0)
         return;
+    const QList<int> headings = headingWidths(grid, headingsChanged || appeared);
     QVariantList widths;
     for (int c = 0; c < h->count(); ++c) {
-        const int heading = h->sectionSizeHint(c);
+        const int heading = headings.at(c);
         const bool chosen = c < chars.size() && chars.at(c) > 0;
         const int want = qMax(heading, chosen ? chars.at(c) * avg + 12 : 0);
         widths << want;
@@ -104,7 +129,7 @@ void FitColumns(QTableView *grid, const QList<int> &chars)
     if (QAbstractItemModel *m = grid->model()) {
         QObject::connect(m, &QAbstractItemModel::modelReset, grid, [g, chars]() {
             if (g)
-                fit(g, chars, false);
+                fit(g, chars, false, false);
         });
         QObject::connect(m, &QAbstractItemModel::headerDataChanged, grid, [g, chars]() {
             if (g)
