@@ -1,4 +1,5 @@
 #include "recordform.h"
+#include "scoped.h"
 
 #include "griddelegate.h"
 
@@ -27,16 +28,6 @@
 #include <QToolButton>
 
 namespace kit {
-
-namespace {
-// Lock(true) now, Lock(false) when leaving the scope, also on an exception.
-struct FormLock
-{
-    explicit FormLock(TWin95Form *f) : form(f) { form->Lock(true); }
-    ~FormLock() { form->Lock(false); }
-    TWin95Form *form;
-};
-} // namespace
 
 RecordForm::RecordForm(QWidget *parent) : TWin95Form(parent)
 {

@@ -1,4 +1,5 @@
 #include "frmbetriebsmappe.h"
+#include "kit/scoped.h"
 
 #include "pageconfig.h"
 
@@ -39,6 +40,8 @@ TFrmBetriebsmappe *FrmBetriebsmappe = nullptr;
 
 FD_REGISTER_FORM(TFrmBetriebsmappe, &FrmBetriebsmappe);
 
+using kit::WaitCursor;
+
 namespace {
 
 const QString kCtx = QStringLiteral("Betriebsmappe.");
@@ -49,12 +52,6 @@ const QString kNoFirmenId = QStringLiteral("Form muß ein TWin95Form sein und ei
 
 constexpr int kSwitchDelay = 500;
 constexpr int kSearchReset = 1000;
-
-struct WaitCursor
-{
-    WaitCursor() { Systools::WaitCursor(); }
-    ~WaitCursor() { Systools::RestoreCursor(); }
-};
 
 // Reports the exception being handled into the protocol without a message box: the dossier
 // always stays usable.

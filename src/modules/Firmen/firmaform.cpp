@@ -1,4 +1,5 @@
 #include "firmaform.h"
+#include "kit/scoped.h"
 
 #include "kit/fileerror.h"
 #include "kit/formfit.h"
@@ -62,6 +63,8 @@ TFirmaForm *FirmaForm = nullptr;
 
 FD_REGISTER_FORM(TFirmaForm, &FirmaForm);
 
+using kit::FormLock;
+
 namespace {
 
 const char *const kColumns =
@@ -76,13 +79,6 @@ const char *const kSiteColumns =
 
 const QString kAllCompanies = QStringLiteral("< alle Firmen >");
 const QString kContext = QStringLiteral("FirmaForm");
-
-struct FormLock
-{
-    explicit FormLock(TWin95Form *f) : form(f) { form->Lock(true); }
-    ~FormLock() { form->Lock(false); }
-    TWin95Form *form;
-};
 
 QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength)
 {

@@ -1,4 +1,5 @@
 #include "stammfirmenform.h"
+#include "kit/scoped.h"
 
 #include "kit/formfit.h"
 
@@ -35,6 +36,9 @@
 // A page of the dossier: registered without form variable.
 FD_REGISTER_FORM(TStammFirmenForm, nullptr);
 
+using kit::FormLock;
+using kit::WaitCursor;
+
 namespace {
 
 // The columns of FIRMEN the page writes. BEZEICHNUNG, the name the other modules read, follows
@@ -43,19 +47,6 @@ const char *const kWritten =
     "KURZBEZEICHNUNG, NAME1, NAME2, NAME3, BEZEICHNUNG, LAND, PLZ, ORT, STRASSE, ADRESSENZUSATZ, TELEFON1, TELEFON2, "
     "TELEFAX, BEMERKUNGEN, EMAIL, NUMMER, HOMEPAGE, PERSON_ID, DC, DM, DD, ZUSATZ1, ZUSATZ2, VERTRETER_ID, "
     "KUNDE_SEIT, TYP, KENNZEICHEN";
-
-struct FormLock
-{
-    explicit FormLock(TWin95Form *f) : form(f) { form->Lock(true); }
-    ~FormLock() { form->Lock(false); }
-    TWin95Form *form;
-};
-
-struct WaitCursor
-{
-    WaitCursor() { Systools::WaitCursor(); }
-    ~WaitCursor() { Systools::RestoreCursor(); }
-};
 
 QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength)
 {

@@ -1,4 +1,5 @@
 #include "personform.h"
+#include "kit/scoped.h"
 
 #include "kit/fileerror.h"
 #include "kit/entry/weblinks.h"
@@ -54,6 +55,8 @@ TPersonForm *PersonForm = nullptr;
 
 FD_REGISTER_FORM(TPersonForm, &PersonForm);
 
+using kit::FormLock;
+
 namespace {
 
 const char *const kRecordColumns =
@@ -68,13 +71,6 @@ const QString kIkCaption = QStringLiteral("IK-Nummer");
 // Person types whose persons belong to a branch and draw their number automatically.
 bool isBranchType(int typ) { return typ == 1 || typ == 2 || typ == -1 || typ == -2; }
 bool isDoctorType(int typ) { return typ == 3 || typ == -3; }
-
-struct FormLock
-{
-    explicit FormLock(TWin95Form *f) : form(f) { form->Lock(true); }
-    ~FormLock() { form->Lock(false); }
-    TWin95Form *form;
-};
 
 QString capitalized(const QString &s)
 {

@@ -1,4 +1,5 @@
 #include "materialstammform.h"
+#include "kit/scoped.h"
 
 #include "dbgrid.h"
 #include "kit/formfit.h"
@@ -33,6 +34,8 @@ TMaterialstammForm *MaterialstammForm = nullptr;
 
 FD_REGISTER_FORM(TMaterialstammForm, &MaterialstammForm);
 
+using kit::FormLock;
+
 namespace {
 
 const char *const kMaterialBase =
@@ -49,13 +52,6 @@ qint64 idOf(db::DataSet *ds)
         return 0;
     return ds->fieldByName(QStringLiteral("ID")).value().toLongLong();
 }
-
-struct FormLock
-{
-    explicit FormLock(TWin95Form *f) : form(f) { form->Lock(true); }
-    ~FormLock() { form->Lock(false); }
-    TWin95Form *form;
-};
 
 bool isIntegerArg(const QVariant &v)
 {
