@@ -1,6 +1,6 @@
 #include "warenstammform.h"
 
-#include "dbgrid.h"
+#include "kit/dbgrid.h"
 #include "kit/formfit.h"
 
 #include "host/shellware/extnavigator.h"

@@ -2,7 +2,7 @@
 
 #include "frmeditfirmenartikel.h"
 
-#include "dbgrid.h"
+#include "kit/dbgrid.h"
 
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/modinfo.h"

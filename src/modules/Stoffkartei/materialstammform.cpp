@@ -1,7 +1,7 @@
 #include "materialstammform.h"
 #include "kit/scoped.h"
 
-#include "dbgrid.h"
+#include "kit/dbgrid.h"
 #include "kit/formfit.h"
 
 #include "host/shellware/extnavigator.h"

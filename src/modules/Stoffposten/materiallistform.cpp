@@ -1,6 +1,6 @@
 #include "materiallistform.h"
 
-#include "dbgrid.h"
+#include "kit/dbgrid.h"
 #include "kit/formfit.h"
 
 #include "host/shellware/extnavigator.h"

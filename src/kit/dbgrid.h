@@ -1,8 +1,8 @@
 #pragma once
-// A data-aware grid for the article and material forms: a table view on a DataSet whose current
-// row follows the dataset and moves it when the user picks a row. Column titles come from the
-// fields' labels, also before the dataset was first opened, and each column is at least as wide
-// as its title; a click on a title is reported with the column index.
+// The kit's data-aware grid (article, material and list forms): a table view on a DataSet whose
+// current row follows the dataset and moves it when the user picks a row. Column titles come from
+// the fields' labels, also before the dataset was first opened, and each column is at least as
+// wide as its title; a click on a title is reported with the column index.
 
 #include <QStringList>
 #include <QTableView>
