@@ -13,7 +13,7 @@
 #include "host/shellware/user.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
-#include "platform/db/fieldbinder.h"
+#include "platform/dbwidgets/fieldbinder.h"
 #include "platform/db/transaction.h"
 
 #include <QDateTime>

@@ -14,7 +14,7 @@
 
 #include "host/shellware/extnavigator.h"
 #include "platform/db/dataset.h"
-#include "platform/db/fieldbinder.h"
+#include "platform/dbwidgets/fieldbinder.h"
 #include "platform/db/transaction.h"
 
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "kit/registration.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
-#include "platform/db/fieldbinder.h"
+#include "platform/dbwidgets/fieldbinder.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 

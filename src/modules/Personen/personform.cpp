@@ -24,7 +24,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/dberror.h"
-#include "platform/db/fieldbinder.h"
+#include "platform/dbwidgets/fieldbinder.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 

@@ -8,7 +8,7 @@
 #include "host/shellware/systools.h"
 #include "kit/registration.h"
 #include "platform/db/dataset.h"
-#include "platform/db/fieldbinder.h"
+#include "platform/dbwidgets/fieldbinder.h"
 
 #include <QAction>
 #include <QGridLayout>

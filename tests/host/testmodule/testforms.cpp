@@ -8,7 +8,7 @@
 #include "kit/setupdatabase.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
-#include "platform/db/fieldbinder.h"
+#include "platform/dbwidgets/fieldbinder.h"
 #include "platform/db/transaction.h"
 
 #include <QFormLayout>

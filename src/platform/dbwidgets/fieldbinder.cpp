@@ -1,7 +1,7 @@
 #include "fieldbinder.h"
 
-#include "dataset.h"
-#include "dberror.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 
 #include <QCheckBox>
 #include <QComboBox>

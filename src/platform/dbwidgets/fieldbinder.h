@@ -4,7 +4,7 @@
 // Supported editors: QLineEdit, QPlainTextEdit, QCheckBox (0/1), QComboBox (a lookup: item text
 // shown, item data stored; an editable combo with a text not in its list stores NULL).
 
-#include "db_global.h"
+#include "platform/db/db_global.h"
 
 #include <QObject>
 #include <QPointer>
