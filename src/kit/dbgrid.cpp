@@ -132,3 +132,11 @@ QString CompanyName(db::Transaction *tr, qint64 id)
         .toString()
         .simplified();
 }
+
+QString CompanyCaption(db::Transaction *tr, qint64 id)
+{
+    if (id <= 0)
+        return QStringLiteral("Keine Firma gewählt");
+    const QString name = CompanyName(tr, id);
+    return name.isEmpty() ? QStringLiteral("Firma %1").arg(id) : name;
+}

@@ -40,3 +40,6 @@ QString formatNumber(const QVariant &v, int places, const QString &suffix = QStr
 // The name a company is shown with (its full name, else the first name line, else the short
 // name); empty when there is no such company.
 QString CompanyName(db::Transaction *tr, qint64 id);
+// What a company page shows for its company: "Keine Firma gewählt" without one, else its name
+// (or "Firma <ID>" when it has none).
+QString CompanyCaption(db::Transaction *tr, qint64 id);

@@ -1,4 +1,5 @@
 #include "personfixture.h"
+#include "support/postalrules.h"
 
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
@@ -73,18 +74,7 @@ QLineEdit *PersonTest::edit(TWin95Form *f, const char *name) const
     return f->findChild<QLineEdit *>(QString::fromLatin1(name));
 }
 
-void PersonTest::type(QLineEdit *e, const QString &text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    for (QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(e, c.toLatin1());
-        else   // umlauts: a key event carrying the character, as a German keyboard sends it
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-    }
-}
+void PersonTest::type(QLineEdit *e, const QString &text) { testing_fd::retype(e, text); }
 
 qint64 PersonTest::idOf(db::DataSet *ds) { return ds->fieldByName(QStringLiteral("ID")).value().toLongLong(); }
 

@@ -47,7 +47,7 @@ inline QString expectedPostalCode(const PostalCase &c, const PostalWiring &w)
 }
 
 // Replaces the editor's text by `text`, typed key by key (characters beyond ASCII as the key
-// event a keyboard sends for them).
+// event a German keyboard sends for them).
 inline void retype(QLineEdit *e, const QString &text)
 {
     e->setFocus();
@@ -57,7 +57,7 @@ inline void retype(QLineEdit *e, const QString &text)
         if (c.unicode() < 128)
             QTest::keyClick(e, c.toLatin1());
         else
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
     }
 }
 

@@ -141,10 +141,7 @@ void TMaterialListForm::setFirmen_ID(qint64 id)
 
 void TMaterialListForm::ShowCompany()
 {
-    const QString name = m_firmenId > 0 ? CompanyName(TransRead, m_firmenId) : QString();
-    const QString company = m_firmenId <= 0 ? QStringLiteral("Keine Firma gewählt")
-                            : name.isEmpty() ? QStringLiteral("Firma %1").arg(m_firmenId)
-                                             : name;
+    const QString company = CompanyCaption(TransRead, m_firmenId);
     lbFirma->setText(m_firmenId <= 0 ? company : QStringLiteral("Material der Firma: ") + company);
     setWindowTitle(QStringLiteral("Material der gewählten Firma - ") + company);
 }
