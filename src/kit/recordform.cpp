@@ -46,21 +46,31 @@ void RecordForm::setDataSets(db::DataSet *list, db::DataSet *record)
 {
     m_list = list;
     m_record = record;
+    // The kit's handlers come first; a form adds its own to the same events after this call.
     if (list) {
         list->setTransaction(TransRead);
-        list->afterScroll = [this](db::DataSet &) { listScrolled(); };
+        list->afterScroll += [this](db::DataSet &) {
+            if (m_recordFollowsList)
+                listScrolled();
+        };
     }
     if (record) {
         record->setTransaction(TransRead);
         record->setUpdateTransaction(TransWrite);
         record->setAutoCommit(true);
-        record->afterScroll = [this](db::DataSet &) { recordScrolled(); };
-        record->afterPost = [this](db::DataSet &) { afterPost(); };
-        record->onNewRecord = [this](db::DataSet &ds) { newRecord(ds); };
+        record->afterScroll += [this](db::DataSet &) {
+            if (m_listFollowsRecord)
+                recordScrolled();
+        };
+        record->afterPost += [this](db::DataSet &) {
+            if (!m_inSoftDelete && !GetLocked())
+                AfterPost();
+        };
+        record->onNewRecord += [this](db::DataSet &ds) { newRecord(ds); };
         m_plainSelect = record->selectSql();
-        record->beforePost = [this](db::DataSet &ds) { beforePost(ds); };
-        record->beforeDelete = [this](db::DataSet &) {
-            SoftDelete();
+        record->beforePost += [this](db::DataSet &ds) { beforePost(ds); };
+        record->beforeDelete += [this](db::DataSet &) {
+            DeleteRecord();
             throw db::Abort();
         };
     }
@@ -625,9 +635,9 @@ void RecordForm::recordScrolled()
     }
 }
 
-void RecordForm::afterPost()
+void RecordForm::AfterPost()
 {
-    if (m_inSoftDelete || !m_list || !m_record || GetLocked())
+    if (!m_list || !m_record)
         return;
     FormLock lock(this);
     const QVariant id = m_record->fieldByName(QStringLiteral("ID")).value();

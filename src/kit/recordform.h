@@ -64,6 +64,11 @@ public:
     // list. Switched off, the record dataset holds every row of its select again.
     void setKeyedRecord(bool on);
     bool keyedRecord() const { return m_keyed; }
+    // Whether the record follows the list's moves (default) and the list the record's; a form
+    // that loads its record itself (after a settle delay, with pages of its own) turns these off
+    // and moves them through MoveTo / its own loading.
+    void setRecordFollowsList(bool on) { m_recordFollowsList = on; }
+    void setListFollowsRecord(bool on) { m_listFollowsRecord = on; }
     // A grid showing the list: its current row and the list's current row follow each other.
     void setListView(QTableView *view);
     // Called to clear the module's form variable when it points at this form.
@@ -127,6 +132,11 @@ protected:
     // on a post.
     virtual void NewRecord(db::DataSet &) {}
     virtual void BeforePost(db::DataSet &) {}
+    // After a post of the record (not during a soft delete or while the form is locked): the
+    // default reads the list again and stands on the saved record.
+    virtual void AfterPost();
+    // The navigator's delete: the default is SoftDelete(); the row itself is never deleted.
+    virtual void DeleteRecord() { SoftDelete(); }
     // A navigator button before its default action; set `handled` to skip that. The default moves
     // the list for the move buttons when the record dataset is keyed.
     virtual void NavigatorClick(int button, bool &handled);
@@ -144,7 +154,6 @@ protected:
 private:
     void listScrolled();
     void recordScrolled();
-    void afterPost();
     void newRecord(db::DataSet &ds);
     void beforePost(db::DataSet &ds);
     void pageChanging(int index);
@@ -170,6 +179,8 @@ private:
     bool m_readOnlyApplied = false;
     bool m_keyed = false;
     bool m_maintenance = false;
+    bool m_recordFollowsList = true;
+    bool m_listFollowsRecord = true;
     QString m_plainSelect;
     QPointer<QTableView> m_view;
 };

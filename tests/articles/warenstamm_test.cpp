@@ -244,7 +244,7 @@ TEST_F(WarenstammTest, FastNavigationLoadsTheArticleOnce)
     Form f = openWarenstamm();
     ASSERT_EQ(f.current(), anorak);
     int loads = 0;
-    f.artikel->afterOpen = [&loads](db::DataSet &) { ++loads; };
+    const int counting = f.artikel->afterOpen.add([&loads](db::DataSet &) { ++loads; });
     // The timer's runs are waited for, not timed: a slow machine makes this slower, not wrong.
     auto *timer = f.form->findChild<QTimer *>(QStringLiteral("ArtikelTimer"));
     ASSERT_NE(timer, nullptr);
@@ -262,7 +262,7 @@ TEST_F(WarenstammTest, FastNavigationLoadsTheArticleOnce)
     timer->start();
     ASSERT_TRUE(runs.wait(10000));
     EXPECT_EQ(loads, 1);
-    f.artikel->afterOpen = nullptr;
+    f.artikel->afterOpen.remove(counting);
 }
 
 TEST_F(WarenstammTest, DetailPagesShowTheBillOfMaterialsAndTheCustomers)

@@ -93,15 +93,15 @@ TEST(DataSet, AppendPostsWithGeneratorAndCommitsAtOnce)
 {
     Fixture f(3);
     int newRecordCalls = 0, afterPostCalls = 0;
-    f.ds.onNewRecord = [&](DataSet &d) {
+    f.ds.onNewRecord += [&](DataSet &d) {
         ++newRecordCalls;
         d.fieldByName(QStringLiteral("DM")).setDateTime(QDateTime::currentDateTime());
     };
-    f.ds.beforePost = [&](DataSet &d) {
+    f.ds.beforePost += [&](DataSet &d) {
         Field n = d.fieldByName(QStringLiteral("NAME"));
         n.setString(n.asString().trimmed());
     };
-    f.ds.afterPost = [&](DataSet &) { ++afterPostCalls; };
+    f.ds.afterPost += [&](DataSet &) { ++afterPostCalls; };
     f.ds.open();
     f.ds.append();
     EXPECT_EQ(f.ds.state(), DataSet::Insert);
@@ -153,7 +153,7 @@ TEST(DataSet, CancelDropsTheNewRowAndKeepsPosition)
 TEST(DataSet, SoftDeleteThroughSilentAbortKeepsTheRow)
 {
     Fixture f(3);
-    f.ds.beforeDelete = [](DataSet &d) {
+    f.ds.beforeDelete += [](DataSet &d) {
         d.edit();
         d.fieldByName(QStringLiteral("DD")).setDateTime(QDateTime::currentDateTime());
         d.fieldByName(QStringLiteral("DM")).setDateTime(QDateTime::currentDateTime());
@@ -290,7 +290,7 @@ TEST(DataSet, ScrollEventsAndStatesFollowNavigation)
 {
     Fixture f(3);
     QList<int> seen;
-    f.ds.afterScroll = [&](DataSet &d) { seen << d.fieldByName(QStringLiteral("ID")).asInteger(); };
+    f.ds.afterScroll += [&](DataSet &d) { seen << d.fieldByName(QStringLiteral("ID")).asInteger(); };
     f.ds.open();
     f.ds.next();
     f.ds.next();

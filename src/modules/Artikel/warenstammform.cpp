@@ -184,7 +184,7 @@ void TWarenstammForm::buildDataSets()
         "from STLISTE S join MATERIAL M on M.ID = S.MATERIAL_ID join FIRMEN F on F.ID = M.LIEFERER_ID "
         "where S.ARTIKEL_ID = :AID @@Order@"));
     StListe->addCalculatedField(QStringLiteral("Kurzname"));
-    StListe->onCalcFields = [this](db::DataSet &ds) {
+    StListe->onCalcFields += [this](db::DataSet &ds) {
         const QVariant id = ds.fieldByName(QStringLiteral("KURZNAME_ID")).value();
         ds.fieldByName(QStringLiteral("Kurzname")).setValue(id.isNull() ? QString() : MatKurzNamen.TextOf(id.toLongLong()));
     };
@@ -206,7 +206,7 @@ void TWarenstammForm::buildDataSets()
         "where P.AKTIV = 1 and P.ARTIKEL_ID = :AID @@Order@"));
     Kunden->addCalculatedField(QStringLiteral("Mitarbeiter"));
     Kunden->addCalculatedField(QStringLiteral("Bemerkung"));
-    Kunden->onCalcFields = [this](db::DataSet &ds) {
+    Kunden->onCalcFields += [this](db::DataSet &ds) {
         const QVariant vt = ds.fieldByName(QStringLiteral("VT_ID")).value();
         ds.fieldByName(QStringLiteral("Mitarbeiter")).setValue(vt.isNull() ? QString() : Mitarbeiter.TextOf(vt.toLongLong()));
         const QVariant var = ds.fieldByName(QStringLiteral("VARIANTE")).value();
@@ -238,18 +238,15 @@ void TWarenstammForm::buildDataSets()
     StListe->setTransaction(TransRead);
     Kunden->setTransaction(TransRead);
 
-    // The form's own rules replace the record kit's generic list/record coupling: the article
-    // follows the list through a timer, is read by its ID and is deleted softly through AKTIV.
-    ArtikelList->afterScroll = [this](db::DataSet &) { ArtikelTimer->start(); };
-    ArtikelList->beforeScroll = [this](db::DataSet &) {
+    // The article follows the list through a timer, is read by its ID and is deleted softly
+    // through AKTIV (the hooks NewRecord, BeforePost, AfterPost and DeleteRecord below).
+    setRecordFollowsList(false);
+    setListFollowsRecord(false);
+    ArtikelList->afterScroll += [this](db::DataSet &) { ArtikelTimer->start(); };
+    ArtikelList->beforeScroll += [this](db::DataSet &) {
         if (!GetLocked() && Artikel->isEditing())
             Artikel->post();
     };
-    Artikel->afterScroll = nullptr;
-    Artikel->onNewRecord = [this](db::DataSet &ds) { ArtikelNewRecord(ds); };
-    Artikel->beforePost = [this](db::DataSet &ds) { ArtikelBeforePost(ds); };
-    Artikel->afterPost = [this](db::DataSet &ds) { ArtikelAfterPost(ds); };
-    Artikel->beforeDelete = [this](db::DataSet &ds) { ArtikelBeforeDelete(ds); };
 
     ArtikelTimer = new QTimer(this);
     ArtikelTimer->setObjectName(QStringLiteral("ArtikelTimer"));
@@ -757,7 +754,7 @@ void TWarenstammForm::NavigatorClick(TExtNavigator *, int button, bool &handled)
     }
 }
 
-void TWarenstammForm::ArtikelNewRecord(db::DataSet &ds)
+void TWarenstammForm::NewRecord(db::DataSet &ds)
 {
     const QDateTime now = QDateTime::currentDateTime();
     ds.fieldByName(QStringLiteral("AKTIV")).setValue(1);
@@ -769,7 +766,7 @@ void TWarenstammForm::ArtikelNewRecord(db::DataSet &ds)
         ds.fieldByName(QStringLiteral("FARBE_ID")).setValue(cbFarbFilter->currentData());
 }
 
-void TWarenstammForm::ArtikelBeforePost(db::DataSet &ds)
+void TWarenstammForm::BeforePost(db::DataSet &ds)
 {
     ds.fieldByName(QStringLiteral("DIZEVAVO"))
         .setValue(BuildDizevavo(ds.fieldByName(QStringLiteral("AFFORM")).value(),
@@ -778,8 +775,9 @@ void TWarenstammForm::ArtikelBeforePost(db::DataSet &ds)
     ds.fieldByName(QStringLiteral("DM")).setValue(QDateTime::currentDateTime());
 }
 
-void TWarenstammForm::ArtikelAfterPost(db::DataSet &ds)
+void TWarenstammForm::AfterPost()
 {
+    db::DataSet &ds = *Artikel;
     if (m_inDelete || GetLocked())
         return;
     const qint64 id = idOf(&ds);
@@ -794,8 +792,9 @@ void TWarenstammForm::ArtikelAfterPost(db::DataSet &ds)
     }
 }
 
-void TWarenstammForm::ArtikelBeforeDelete(db::DataSet &ds)
+void TWarenstammForm::DeleteRecord()
 {
+    db::DataSet &ds = *Artikel;
     // Articles are never removed (defects, prices and bills of materials point at them): the row
     // is switched inactive and the delete itself is dropped without a message.
     const int row = ArtikelList->isOpen() ? ArtikelList->recNo() : 0;

@@ -72,10 +72,10 @@ private:
     void ArtikelTimerTimer();
     void SearchButtonClick(int tag);
     void FilterSelected();
-    void ArtikelNewRecord(db::DataSet &ds);
-    void ArtikelBeforePost(db::DataSet &ds);
-    void ArtikelAfterPost(db::DataSet &ds);
-    void ArtikelBeforeDelete(db::DataSet &ds);
+    void NewRecord(db::DataSet &ds) override;
+    void BeforePost(db::DataSet &ds) override;
+    void AfterPost() override;
+    void DeleteRecord() override;
     void DetailTitleClick(int page, int column);
     void NavigatorClick(TExtNavigator *nav, int button, bool &handled);
     void OpenMaterialstamm();

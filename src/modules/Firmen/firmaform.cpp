@@ -167,7 +167,7 @@ void TFirmaForm::setupDataSets()
     FirmenList->setObjectName(QStringLiteral("FirmenList"));
     FirmenList->setSelectSql(QStringLiteral("select ID, KURZBEZEICHNUNG, NUMMER, NAME1, NAME2, NAME3, ORT, STRASSE "
                                             "from FIRMEN where DD is Null @@FILTER@ order by @@Order@"));
-    FirmenList->afterOpen = [this](db::DataSet &) { listOpened(); };
+    FirmenList->afterOpen += [this](db::DataSet &) { listOpened(); };
     const struct { const char *f; const char *l; } listCols[] = {
         {"NAME1", "Bezeichnung"}, {"KURZBEZEICHNUNG", "Kurzbez."}, {"NUMMER", "Nummer"}, {"ORT", "Ort"}, {"STRASSE", "Straße"}};
     for (const auto &c : listCols)
@@ -214,7 +214,7 @@ void TFirmaForm::setupDataSets()
     setMaintenance(true); // "Wartung": the maintenance sweep of the company register
     setSearchField(QStringLiteral("NAME1"));
     setFollowOldPosition(true);
-    Firmen->afterCancel = [this](db::DataSet &) {
+    Firmen->afterCancel += [this](db::DataSet &) {
         // Cancelling the company drops the pending site row as well.
         if (QFiliale->isEditing())
             QFiliale->cancel();

@@ -131,14 +131,15 @@ void TStammFirmenForm::setupDataSets()
     QAnsprechPartner->setParam(QStringLiteral("TYP"), QVariant(qlonglong(3)));
 
     setDataSets(nullptr, Firma);
-    // Deleting archives the company instead.
-    Firma->beforeDelete = [this](db::DataSet &) {
-        if (!GetLocked())
-            archive();
-        throw db::Abort();
-    };
     connect(Firma, &db::DataSet::currentChanged, this, [this]() { setupPostalCode(); });
     connect(Firma, &db::DataSet::reset, this, [this]() { setupPostalCode(); });
+}
+
+// Deleting archives the company instead.
+void TStammFirmenForm::DeleteRecord()
+{
+    if (!GetLocked())
+        archive();
 }
 
 void TStammFirmenForm::buildUi()

@@ -80,6 +80,7 @@ protected:
     void LoadLookups() override;
     void NewRecord(db::DataSet &ds) override;
     void BeforePost(db::DataSet &ds) override;
+    void DeleteRecord() override;
     void NavigatorClick(int button, bool &handled) override;
     void FMIExecute(TFormModuleInfo *sender, QWidget *form, const QVariantList &args, int last) override;
     void FMIGlobalChanged(TFormModuleInfo *sender, int flags) override;

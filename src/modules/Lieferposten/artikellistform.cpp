@@ -95,10 +95,10 @@ TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::RecordForm(parent)
         ArtikelList->props(QString::fromLatin1(l.field)).label = QString::fromUtf8(l.label);
     ArtikelList->props(QStringLiteral("PREIS")).getText = [](const QVariant &v) { return formatNumber(v, 2); };
     setDataSets(ArtikelList, nullptr);
-    ArtikelList->afterScroll = nullptr;
+    setRecordFollowsList(false);
     ArtikelList->setUpdateTransaction(TransWrite);
     ArtikelList->setAutoCommit(true);
-    ArtikelList->beforeClose = [](db::DataSet &ds) {
+    ArtikelList->beforeClose += [](db::DataSet &ds) {
         if (ds.isEditing())
             ds.post();
     };

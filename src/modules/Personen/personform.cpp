@@ -130,7 +130,7 @@ void TPersonForm::setupDataSets()
     Firmen->setObjectName(QStringLiteral("Firmen"));
     Firmen->setSelectSql(QStringLiteral("select KURZBEZEICHNUNG, BEZEICHNUNG as NAME, ORT, STRASSE, PLZ, TELEFON1, "
                                         "TELEFAX, TYP, ID from FIRMEN where DD is NULL @@Where@ order by 1"));
-    Firmen->afterOpen = [this](db::DataSet &) { companiesOpened(); };
+    Firmen->afterOpen += [this](db::DataSet &) { companiesOpened(); };
 
     QPersonExport = new db::Query(nullptr, TransRead, this);
     QPersonExport->setObjectName(QStringLiteral("QPersonExport"));

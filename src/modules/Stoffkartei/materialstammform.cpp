@@ -86,7 +86,7 @@ TMaterialstammForm::TMaterialstammForm(QWidget *parent) : kit::RecordForm(parent
                                           "VARBEZ = :VARBEZ, EKPREIS = :EKPREIS, DM = :DM "
                                           "where ID = :OLD_ID and DM is not distinct from :OLD_DM"));
     Material->setAllowedUpdateKinds(db::DataSet::ukModify);
-    Material->beforePost = [](db::DataSet &ds) { ds.fieldByName(QStringLiteral("DM")).setValue(QDateTime::currentDateTime()); };
+    Material->beforePost += [](db::DataSet &ds) { ds.fieldByName(QStringLiteral("DM")).setValue(QDateTime::currentDateTime()); };
     Material->props(QStringLiteral("FIRMA")).getText = [](const QVariant &v) { return Systools::DelReturns(v.toString()); };
     Material->props(QStringLiteral("KURZNAME_ID")).getText = [this](const QVariant &v) {
         return v.isNull() ? QString() : KurzNamen.TextOf(v.toLongLong());
@@ -115,7 +115,7 @@ TMaterialstammForm::TMaterialstammForm(QWidget *parent) : kit::RecordForm(parent
     MaterialTimer->setInterval(80);
     MaterialTimer->setSingleShot(true);
     connect(MaterialTimer, &QTimer::timeout, this, &TMaterialstammForm::MaterialTimerTimer);
-    Material->afterScroll = [this](db::DataSet &) { MaterialTimer->start(); };
+    Material->afterScroll += [this](db::DataSet &) { MaterialTimer->start(); };
 
     buildWindow();
 }

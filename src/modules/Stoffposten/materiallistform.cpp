@@ -50,7 +50,7 @@ TMaterialListForm::TMaterialListForm(QWidget *parent) : kit::RecordForm(parent)
     MaterialList->props(QStringLiteral("VARBEZ")).label = QStringLiteral("var. Bezeichnung");
     MaterialList->props(QStringLiteral("MATNUMMER")).label = QStringLiteral("Nummer");
     setDataSets(MaterialList, nullptr);
-    MaterialList->afterScroll = nullptr;
+    setRecordFollowsList(false);
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 0, 4, 4);

@@ -316,10 +316,10 @@ TZaehlringForm::TZaehlringForm(QWidget *parent) : TWin95Form(parent)
     kit::KeepFieldsReadable(detail);
 
     // ---- events ----
-    dtsZaehlring->onNewRecord = [this](db::DataSet &ds) { ZaehlringNewRecord(ds); };
-    dtsZaehlring->beforePost = [this](db::DataSet &ds) { ZaehlringBeforePost(ds); };
-    dtsZaehlring->afterPost = [this](db::DataSet &ds) { ZaehlringAfterPost(ds); };
-    dtsZaehlring->afterScroll = [this](db::DataSet &) { ZaehlringAfterScroll(); };
+    dtsZaehlring->onNewRecord += [this](db::DataSet &ds) { ZaehlringNewRecord(ds); };
+    dtsZaehlring->beforePost += [this](db::DataSet &ds) { ZaehlringBeforePost(ds); };
+    dtsZaehlring->afterPost += [this](db::DataSet &ds) { ZaehlringAfterPost(ds); };
+    dtsZaehlring->afterScroll += [this](db::DataSet &) { ZaehlringAfterScroll(); };
     connect(dtsZaehlring, &db::DataSet::currentChanged, this, [this](int row) {
         if (m_showing)
             return;

@@ -14,6 +14,31 @@
 
 namespace db {
 
+int HandlerList::add(Handler h)
+{
+    const int token = m_next++;
+    if (h)
+        m_handlers.push_back({token, std::move(h)});
+    return token;
+}
+
+void HandlerList::remove(int token)
+{
+    for (auto it = m_handlers.begin(); it != m_handlers.end(); ++it)
+        if (it->token == token) {
+            m_handlers.erase(it);
+            return;
+        }
+}
+
+void HandlerList::operator()(DataSet &ds) const
+{
+    // A copy: a handler may add or remove handlers of the same event while it runs.
+    const std::vector<Entry> run = m_handlers;
+    for (const Entry &e : run)
+        e.fn(ds);
+}
+
 namespace {
 
 int compareValues(const QVariant &a, const QVariant &b)
@@ -621,11 +646,7 @@ void DataSet::executeModify(const QString &sql, const Row &values, const Row &ol
         params << paramValueFor(n, values, old);
     const qint64 n = stmt->execute(*tr, params);
     if (checkAffected && n == 0)
-        throw DbError(DbError::Kind::UpdateConflict,
-                      QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert oder "
-                                     "gelöscht. Ihre Eingaben bleiben erhalten; bitte laden Sie den Datensatz "
-                                     "neu und speichern Sie erneut."),
-                      QStringLiteral("update affected no row: ") + text);
+        throw UpdateConflict(text);
 }
 
 void DataSet::commitWrite()

@@ -14,12 +14,48 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
 class Database;
 class Transaction;
 class Statement;
+
+class DataSet;
+
+// The handlers of one dataset event, run in the order they were added: the kit adds its handlers
+// when a form hands it the dataset, a form adds its own after that, and both run. A handler that
+// throws stops the ones after it (an Abort in beforePost or beforeDelete stops the step).
+// Handlers are never replaced: add() gives a token for remove().
+class FD_DB_EXPORT HandlerList
+{
+public:
+    using Handler = std::function<void(DataSet &)>;
+    HandlerList() = default;
+    HandlerList(const HandlerList &) = delete;
+    HandlerList &operator=(const HandlerList &) = delete;
+
+    int add(Handler h);
+    HandlerList &operator+=(Handler h)
+    {
+        add(std::move(h));
+        return *this;
+    }
+    void remove(int token);
+    bool isEmpty() const { return m_handlers.empty(); }
+    explicit operator bool() const { return !isEmpty(); }
+    void operator()(DataSet &ds) const;
+
+private:
+    struct Entry
+    {
+        int token;
+        Handler fn;
+    };
+    std::vector<Entry> m_handlers;
+    int m_next = 1;
+};
 
 class FD_DB_EXPORT DataSet : public QObject, public FieldOwner
 {
@@ -127,8 +163,8 @@ public:
     // Runs the select once more and stays on `keyValue` if found.
     bool reopenAt(const QVariant &keyValue);
 
-    // Events
-    Handler onNewRecord, beforePost, afterPost, beforeDelete, afterDelete, afterScroll, beforeScroll,
+    // Events: lists of handlers (see HandlerList)
+    HandlerList onNewRecord, beforePost, afterPost, beforeDelete, afterDelete, afterScroll, beforeScroll,
         afterOpen, beforeClose, onCalcFields, beforeEdit, afterCancel;
 
     // FieldOwner

@@ -10,4 +10,13 @@ DbError::DbError(Kind kind, const QString &userMessage, const QString &engineTex
     static_cast<std::runtime_error &>(*this) = std::runtime_error(m_what);
 }
 
+DbError UpdateConflict(const QString &statement)
+{
+    return DbError(DbError::Kind::UpdateConflict,
+                   QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert oder "
+                                  "gelöscht. Ihre Eingaben bleiben erhalten; bitte laden Sie den Datensatz "
+                                  "neu und speichern Sie erneut."),
+                   QStringLiteral("update affected no row: ") + statement);
+}
+
 } // namespace db

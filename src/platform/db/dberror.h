@@ -49,6 +49,10 @@ private:
 // The platform's silent abort: thrown by an event handler to cancel an operation without a
 // message (a delete turned into a soft delete, a dialog that replaces an insert). The dataset
 // machinery swallows it.
+// The error of a write that missed its row because another user changed or deleted it since it
+// was read (the DM check); `statement` goes to the protocol.
+FD_DB_EXPORT DbError UpdateConflict(const QString &statement);
+
 class FD_DB_EXPORT Abort : public std::exception
 {
 public:

@@ -279,4 +279,6 @@ void FieldBinder::flush()
         write(b);
 }
 
+QString EditorCaption(QWidget *editor) { return editor ? captionOf(editor) : QString(); }
+
 } // namespace db

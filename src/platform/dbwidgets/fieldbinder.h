@@ -22,6 +22,7 @@ class FD_DB_EXPORT FieldBinder : public QObject
 public:
     explicit FieldBinder(DataSet *ds, QObject *parent = nullptr);
 
+    DataSet *dataSet() const { return m_ds; }
     void bind(QWidget *editor, const QString &field);
     void unbind(QWidget *editor);
     // Shows the current record in every editor.
@@ -59,5 +60,9 @@ private:
     bool m_suspended = false;
     bool m_readOnly = false;
 };
+
+// The caption a user sees for an editor: its accessible name, the label that names it as buddy,
+// the label of its form row, or the label to its left in a grid; empty when there is none.
+FD_DB_EXPORT QString EditorCaption(QWidget *editor);
 
 } // namespace db

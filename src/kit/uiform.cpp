@@ -1,0 +1,181 @@
+#include "uiform.h"
+
+#include "entry/dateentry.h"
+#include "entry/inputfilter.h"
+#include "platform/db/dataset.h"
+#include "platform/dbwidgets/fieldbinder.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSignalBlocker>
+#include <QWidget>
+
+namespace kit {
+
+namespace {
+
+QString prop(const QWidget *w, const char *name) { return w->property(name).toString().trimmed(); }
+
+std::function<QString(const QVariant &)> formatter(const QString &format)
+{
+    if (format == QLatin1String("date"))
+        return [](const QVariant &v) { return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd.MM.yyyy")); };
+    if (format == QLatin1String("datetime"))
+        return [](const QVariant &v) {
+            return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        };
+    if (format == QLatin1String("time"))
+        return [](const QVariant &v) { return v.isNull() ? QString() : v.toTime().toString(QStringLiteral("HH:mm")); };
+    return [format](const QVariant &v) { return FormatNumber(v, format); };
+}
+
+std::function<QVariant(const QString &)> lookupSetter(const TStrings *list)
+{
+    return [list](const QString &t) {
+        const int i = list->IndexOf(t);
+        return i < 0 ? QVariant() : QVariant(qlonglong(list->Objects(i)));
+    };
+}
+
+void installInput(QLineEdit *edit, const QString &rule, QWidget *root, db::DataSet *ds, const QString &field)
+{
+    const QStringList words = rule.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return;
+    static const QHash<QString, InputKind> kinds = {
+        {QStringLiteral("Land"), InputKind::Land},       {QStringLiteral("Plz"), InputKind::Plz},
+        {QStringLiteral("Telefon"), InputKind::Telefon}, {QStringLiteral("TelefonBlank"), InputKind::TelefonBlank},
+        {QStringLiteral("Bank"), InputKind::Bank},       {QStringLiteral("Datum"), InputKind::Datum},
+    };
+    const auto kind = kinds.find(words.first());
+    if (kind == kinds.end())
+        return;
+    InputOptions options;
+    options.dateAcceptsColon = words.contains(QLatin1String("colon"));
+    options.deleteClearsDate = words.contains(QLatin1String("clear"));
+    options.emptyCountryIsGermany = words.contains(QLatin1String("germany"));
+    std::function<QString()> land;
+    const QString landName = prop(edit, "land");
+    if (!landName.isEmpty())
+        if (auto *landEdit = root->findChild<QLineEdit *>(landName))
+            land = [landEdit]() { return landEdit->text(); };
+    InputFilter::install(edit, *kind, land, options);
+    if (*kind == InputKind::Datum && ds)
+        ds->props(field).setText = DateFieldSetter(FieldCaption(edit));
+}
+
+} // namespace
+
+QString FormatNumber(const QVariant &value, const QString &format)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    // The number part runs from the first '#' or '0' to the last '#' or '0'; the rest is text.
+    int first = -1, last = -1;
+    for (int i = 0; i < format.size(); ++i)
+        if (format[i] == QLatin1Char('#') || format[i] == QLatin1Char('0')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    if (first < 0)
+        return QLocale(QLocale::German).toString(d, 'f', 2);
+    const QString pattern = format.mid(first, last - first + 1);
+    const int dot = int(pattern.indexOf(QLatin1Char('.')));
+    const int places = dot < 0 ? 0 : int(pattern.size()) - dot - 1;
+    QLocale german(QLocale::German);
+    if (!pattern.contains(QLatin1Char(',')))
+        german.setNumberOptions(QLocale::OmitGroupSeparator);
+    return format.left(first) + german.toString(d, 'f', places) + format.mid(last + 1);
+}
+
+QString FieldCaption(QWidget *widget)
+{
+    QString caption = prop(widget, "caption");
+    if (caption.isEmpty())
+        caption = db::EditorCaption(widget);
+    caption.remove(QLatin1Char('&'));
+    caption = caption.trimmed();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption.isEmpty() ? prop(widget, "field") : caption;
+}
+
+void FillCombo(QComboBox *combo, const TStrings &list)
+{
+    QSignalBlocker block(combo);
+    combo->clear();
+    for (int i = 0; i < list.Count(); ++i)
+        combo->addItem(list.Strings(i), list.Objects(i));
+}
+
+QList<QWidget *> BindFields(QWidget *root, std::initializer_list<db::FieldBinder *> binders, const Lookups &lookups)
+{
+    QList<QWidget *> bound;
+    if (!root || binders.size() == 0)
+        return bound;
+    db::FieldBinder *fallback = *binders.begin();
+    const QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        const QString field = prop(w, "field").toUpper();
+        if (field.isEmpty())
+            continue;
+        db::FieldBinder *binder = fallback;
+        const QString dsName = prop(w, "dataset");
+        if (!dsName.isEmpty()) {
+            binder = nullptr;
+            for (db::FieldBinder *b : binders)
+                if (b->dataSet() && b->dataSet()->objectName() == dsName)
+                    binder = b;
+            if (!binder)
+                throw std::logic_error(("no binder for dataset " + dsName + " of " + w->objectName()).toStdString());
+        }
+        db::DataSet *ds = binder->dataSet();
+        const QString lookup = prop(w, "lookup");
+        if (!lookup.isEmpty()) {
+            const TStrings *list = lookups.value(lookup);
+            if (!list)
+                throw std::logic_error(("no lookup list " + lookup + " for " + w->objectName()).toStdString());
+            if (auto *combo = qobject_cast<QComboBox *>(w))
+                FillCombo(combo, *list);
+            else if (ds) {
+                // A line edit over a lookup column shows the list's text and stores its ID.
+                ds->props(field).getText = [list](const QVariant &v) {
+                    return v.isNull() ? QString() : list->TextOf(v.toLongLong());
+                };
+                ds->props(field).setText = lookupSetter(list);
+            }
+        }
+        const QString format = prop(w, "format");
+        if (!format.isEmpty() && ds)
+            ds->props(field).getText = formatter(format);
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            installInput(edit, prop(w, "input"), root, ds, field);
+        binder->bind(w, field);
+        bound << w;
+    }
+    return bound;
+}
+
+void RefillLookups(QWidget *root, const Lookups &lookups)
+{
+    for (QComboBox *combo : root->findChildren<QComboBox *>()) {
+        const QString lookup = prop(combo, "lookup");
+        if (lookup.isEmpty() || prop(combo, "field").isEmpty())
+            continue;
+        if (const TStrings *list = lookups.value(lookup)) {
+            const QVariant keep = combo->currentData();
+            FillCombo(combo, *list);
+            QSignalBlocker block(combo);
+            combo->setCurrentIndex(keep.isValid() ? combo->findData(keep) : -1);
+        }
+    }
+}
+
+} // namespace kit
