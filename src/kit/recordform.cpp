@@ -2,6 +2,8 @@
 #include "scoped.h"
 
 #include "griddelegate.h"
+#include "formfit.h"
+#include "platform/db/datasetmodel.h"
 
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
@@ -74,6 +76,62 @@ void RecordForm::setDataSets(db::DataSet *list, db::DataSet *record)
             throw db::Abort();
         };
     }
+}
+
+void RecordForm::AdoptUi(const Lookups &lookups, const QList<db::FieldBinder *> &more)
+{
+    if (!m_binder && m_record)
+        m_binder = new db::FieldBinder(m_record, this);
+    QList<db::FieldBinder *> binders;
+    if (m_binder)
+        binders << m_binder;
+    for (db::FieldBinder *b : more)
+        binders << b;
+    QWidget *caption1 = nullptr, *edit1 = nullptr, *caption2 = nullptr, *edit2 = nullptr;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const QString role = w->property("kit").toString();
+        if (role.isEmpty())
+            continue;
+        if (role == QLatin1String("navigator"))
+            setNavigator(qobject_cast<TExtNavigator *>(w));
+        else if (role == QLatin1String("pages"))
+            setPages(qobject_cast<QTabWidget *>(w));
+        else if (role == QLatin1String("pick"))
+            addPickButton(w);
+        else if (role == QLatin1String("privileged"))
+            addPrivilegedWidget(w);
+        else if (role == QLatin1String("caption1"))
+            caption1 = w;
+        else if (role == QLatin1String("edit1"))
+            edit1 = w;
+        else if (role == QLatin1String("caption2"))
+            caption2 = w;
+        else if (role == QLatin1String("edit2"))
+            edit2 = w;
+        else if (role == QLatin1String("list")) {
+            auto *view = qobject_cast<QTableView *>(w);
+            if (!view || !m_list)
+                continue;
+            auto *model = new db::DataSetModel(m_list, view);
+            const QStringList columns = w->property("columns").toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+            QStringList fields;
+            for (const QString &c : columns)
+                fields << c.trimmed().toUpper();
+            if (!fields.isEmpty())
+                model->setColumns(fields);
+            view->setModel(model);
+            QList<int> widths;
+            for (const QString &c : w->property("widths").toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+                widths << c.trimmed().toInt();
+            if (!widths.isEmpty())
+                FitColumns(view, widths);
+            setListView(view);
+        }
+    }
+    if (caption1 || caption2)
+        setCharacteristicFields(qobject_cast<QLabel *>(caption1), edit1, qobject_cast<QLabel *>(caption2), edit2);
+    if (!binders.isEmpty())
+        BindFields(this, binders, lookups);
 }
 
 void RecordForm::setNavigator(TExtNavigator *nav)

@@ -16,6 +16,7 @@
 #include "platform/db/dataset.h"
 #include "platform/dbwidgets/fieldbinder.h"
 #include "platform/db/transaction.h"
+#include "uiform.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,18 @@ public:
     void setListFollowsRecord(bool on) { m_listFollowsRecord = on; }
     // A grid showing the list: its current row and the list's current row follow each other.
     void setListView(QTableView *view);
+    // Takes over a form laid out in a Designer file (after ui->setupUi(this) and setDataSets):
+    // binds every declared field below the form to the record dataset (kit::BindFields; a binder
+    // is made when the form has none) and hands the kit its parts, found by the dynamic property
+    // "kit" on the widgets:
+    //   navigator   the TExtNavigator        pages       the page control (QTabWidget)
+    //   list        the grid of the list: "columns" names the list's fields ("NACHNAME,VORNAME"),
+    //               "widths" their widths in characters ("14,12")
+    //   pick        a pick button (off while read-only)   privileged  a widget for the system user
+    //   caption1 / edit1 / caption2 / edit2   the two free characteristic fields
+    // Further binders (detail datasets) are passed in `more`; `lookups` fill the lookup combos.
+    void AdoptUi(const Lookups &lookups = {}, const QList<db::FieldBinder *> &more = {});
+    db::FieldBinder *binder() const { return m_binder; }
     // Called to clear the module's form variable when it points at this form.
     std::function<void()> ClearFormVariable;
     // The usual case: the module's global pointer to its running form.

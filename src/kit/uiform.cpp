@@ -3,6 +3,7 @@
 #include "entry/dateentry.h"
 #include "entry/inputfilter.h"
 #include "platform/db/dataset.h"
+#include "platform/db/decimal.h"
 #include "platform/dbwidgets/fieldbinder.h"
 
 #include <QComboBox>
@@ -72,10 +73,6 @@ QString FormatNumber(const QVariant &value, const QString &format)
 {
     if (value.isNull() || !value.isValid())
         return QString();
-    bool ok = false;
-    const double d = value.toDouble(&ok);
-    if (!ok)
-        return value.toString();
     // The number part runs from the first '#' or '0' to the last '#' or '0'; the rest is text.
     int first = -1, last = -1;
     for (int i = 0; i < format.size(); ++i)
@@ -84,15 +81,29 @@ QString FormatNumber(const QVariant &value, const QString &format)
                 first = i;
             last = i;
         }
-    if (first < 0)
-        return QLocale(QLocale::German).toString(d, 'f', 2);
-    const QString pattern = format.mid(first, last - first + 1);
+    const QString pattern = first < 0 ? QStringLiteral("0.00") : format.mid(first, last - first + 1);
     const int dot = int(pattern.indexOf(QLatin1Char('.')));
     const int places = dot < 0 ? 0 : int(pattern.size()) - dot - 1;
-    QLocale german(QLocale::German);
-    if (!pattern.contains(QLatin1Char(',')))
+    const bool grouped = pattern.contains(QLatin1Char(','));
+    QLocale german(QLocale::German, QLocale::Germany);
+    if (!grouped)
         german.setNumberOptions(QLocale::OmitGroupSeparator);
-    return format.left(first) + german.toString(d, 'f', places) + format.mid(last + 1);
+    QString text;
+    if (value.userType() == qMetaTypeId<db::Decimal>()) {
+        // Exact: a stored amount is rounded in decimal, never through a double.
+        bool ok = false;
+        const db::Decimal d = value.value<db::Decimal>().rescaled(places, &ok);
+        text = ok ? d.toString(german, grouped) : german.toString(value.value<db::Decimal>().toDouble(), 'f', places);
+    } else {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            return value.toString();
+        text = german.toString(d, 'f', places);
+    }
+    if (first < 0)
+        return text;
+    return format.left(first) + text + format.mid(last + 1);
 }
 
 QString FieldCaption(QWidget *widget)
@@ -115,12 +126,12 @@ void FillCombo(QComboBox *combo, const TStrings &list)
         combo->addItem(list.Strings(i), list.Objects(i));
 }
 
-QList<QWidget *> BindFields(QWidget *root, std::initializer_list<db::FieldBinder *> binders, const Lookups &lookups)
+QList<QWidget *> BindFields(QWidget *root, const QList<db::FieldBinder *> &binders, const Lookups &lookups)
 {
     QList<QWidget *> bound;
-    if (!root || binders.size() == 0)
+    if (!root || binders.isEmpty())
         return bound;
-    db::FieldBinder *fallback = *binders.begin();
+    db::FieldBinder *fallback = binders.first();
     const QList<QWidget *> widgets = root->findChildren<QWidget *>();
     for (QWidget *w : widgets) {
         const QString field = prop(w, "field").toUpper();

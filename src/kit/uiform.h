@@ -23,7 +23,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <initializer_list>
 
 class QComboBox;
 class QWidget;
@@ -38,7 +37,7 @@ using Lookups = QHash<QString, const TStrings *>;
 // (the "dataset" property, else the first binder), fills lookup combos, and installs formats and
 // input rules. Returns the bound widgets in the order they were found. A declared field the
 // dataset's select does not have is reported by the binder when it opens, as for any binding.
-QList<QWidget *> BindFields(QWidget *root, std::initializer_list<db::FieldBinder *> binders, const Lookups &lookups = {});
+QList<QWidget *> BindFields(QWidget *root, const QList<db::FieldBinder *> &binders, const Lookups &lookups = {});
 
 // Fills again every lookup combo below `root` from `lookups` (after the lists were reloaded);
 // the combos keep showing the current record.

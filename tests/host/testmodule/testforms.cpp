@@ -6,6 +6,7 @@
 #include "host/shellware/systools.h"
 #include "kit/registration.h"
 #include "kit/setupdatabase.h"
+#include "ui_testrecordform.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 #include "platform/dbwidgets/fieldbinder.h"
@@ -39,72 +40,40 @@ void TTestRecordForm::Describe(TModuleInfo &m)
     m.Level = {QStringLiteral("CanDelete: Firmen löschen=1")};
 }
 
-TTestRecordForm::TTestRecordForm(QWidget *parent) : kit::RecordForm(parent)
+TTestRecordForm::TTestRecordForm(QWidget *parent) : kit::RecordForm(parent), ui(std::make_unique<Ui::TestRecordForm>())
 {
     Describe(*FMI);
     UseFormVariable(TestRecordForm);
-    setWindowTitle(QStringLiteral("Testfirmen"));
+    const QString columns = QStringLiteral("ID, KURZBEZEICHNUNG, ZUSATZ1, ZUSATZ2, TYP, DC, DM, DD");
     FirmenList = new db::DataSet(this);
     FirmenList->setObjectName(QStringLiteral("FirmenList"));
     FirmenList->setSelectSql(QStringLiteral("select ID, KURZBEZEICHNUNG from FIRMEN where DD is NULL order by KURZBEZEICHNUNG, ID"));
     Firmen = new db::DataSet(this);
     Firmen->setObjectName(QStringLiteral("Firmen"));
-    Firmen->setSelectSql(QStringLiteral("select ID, KURZBEZEICHNUNG, ZUSATZ1, ZUSATZ2, TYP, DC, DM, DD from FIRMEN @@Where@ order by ID"));
-    Firmen->setInsertSql(QStringLiteral("insert into FIRMEN (ID, KURZBEZEICHNUNG, ZUSATZ1, ZUSATZ2, TYP, DC, DM, DD) "
-                                        "values (:ID, :KURZBEZEICHNUNG, :ZUSATZ1, :ZUSATZ2, :TYP, :DC, :DM, :DD)"));
-    Firmen->setUpdateSql(QStringLiteral("update FIRMEN set KURZBEZEICHNUNG = :KURZBEZEICHNUNG, ZUSATZ1 = :ZUSATZ1, "
-                                        "ZUSATZ2 = :ZUSATZ2, TYP = :TYP, DM = :DM, DD = :DD where ID = :OLD_ID"));
-    Firmen->setDeleteSql(QStringLiteral("delete from FIRMEN where ID = :OLD_ID"));
-    Firmen->setRefreshSql(QStringLiteral("select ID, KURZBEZEICHNUNG, ZUSATZ1, ZUSATZ2, TYP, DC, DM, DD from FIRMEN where ID = :ID"));
+    Firmen->setSelectSql(QStringLiteral("select %1 from FIRMEN @@Where@ order by ID").arg(columns));
+    kit::SetWriteSql(Firmen, QStringLiteral("FIRMEN"), columns);
     setDataSets(FirmenList, Firmen);
     setMaintenance(true);
     setGenerator(QStringLiteral("GEN_FIRMEN_ID"));
     setSearchField(QStringLiteral("KURZBEZEICHNUNG"));
 
-    auto *lay = new QVBoxLayout(this);
-    ToolsToolbar = new QToolBar(this);
-    ToolsToolbar->setObjectName(QStringLiteral("ToolsToolbar"));
-    ToolsToolbar->addAction(QStringLiteral("Testaktion"));
-    lay->addWidget(ToolsToolbar);
-    Navigator = new TExtNavigator(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    lay->addWidget(Navigator);
-    PageControl = new QTabWidget(this);
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    auto *page1 = new QWidget;
-    auto *form = new QFormLayout(page1);
-    NameEdit = new QLineEdit(page1);
-    NameEdit->setObjectName(QStringLiteral("KURZBEZEICHNUNG"));
-    form->addRow(QStringLiteral("Kurzbezeichnung"), NameEdit);
-    Zusatz1Label = new QLabel(page1);
-    Zusatz1Edit = new QLineEdit(page1);
-    Zusatz2Label = new QLabel(page1);
-    Zusatz2Edit = new QLineEdit(page1);
-    Zusatz1Edit->setObjectName(QStringLiteral("ZUSATZ1"));
-    Zusatz2Edit->setObjectName(QStringLiteral("ZUSATZ2"));
-    form->addRow(Zusatz1Label, Zusatz1Edit);
-    form->addRow(Zusatz2Label, Zusatz2Edit);
-    PickButton = new QToolButton(page1);
-    PickButton->setObjectName(QStringLiteral("PickButton"));
-    PickButton->setText(QStringLiteral("Auswahl"));
-    PrivilegedButton = new QToolButton(page1);
-    PrivilegedButton->setObjectName(QStringLiteral("PrivilegedButton"));
-    form->addRow(PickButton, PrivilegedButton);
-    PageControl->addTab(page1, QStringLiteral("Stammdaten"));
-    PageControl->addTab(new QWidget, QStringLiteral("Weiteres"));
-    lay->addWidget(PageControl);
-
-    Binder = new db::FieldBinder(Firmen, this);
-    Binder->bind(NameEdit, QStringLiteral("KURZBEZEICHNUNG"));
-    Binder->bind(Zusatz1Edit, QStringLiteral("ZUSATZ1"));
-    Binder->bind(Zusatz2Edit, QStringLiteral("ZUSATZ2"));
-    setBinder(Binder);
-    setNavigator(Navigator);
-    setPages(PageControl);
-    setCharacteristicFields(Zusatz1Label, Zusatz1Edit, Zusatz2Label, Zusatz2Edit);
-    addPickButton(PickButton);
-    addPrivilegedWidget(PrivilegedButton);
+    ui->setupUi(this);
+    ui->ToolsToolbar->addAction(QStringLiteral("Testaktion"));
+    AdoptUi();
+    ToolsToolbar = ui->ToolsToolbar;
+    Navigator = ui->Navigator;
+    PageControl = ui->PageControl;
+    PickButton = ui->PickButton;
+    PrivilegedButton = ui->PrivilegedButton;
+    NameEdit = ui->KURZBEZEICHNUNG;
+    Zusatz1Label = ui->Zusatz1Label;
+    Zusatz2Label = ui->Zusatz2Label;
+    Zusatz1Edit = ui->ZUSATZ1;
+    Zusatz2Edit = ui->ZUSATZ2;
+    Binder = binder();
 }
+
+TTestRecordForm::~TTestRecordForm() = default;
 
 void TTestRecordForm::CreateLists() { FirmenTypen.Clear(); }
 

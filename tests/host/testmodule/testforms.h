@@ -8,6 +8,9 @@
 #include "kit/recordform.h"
 
 #include <QPointer>
+#include <memory>
+
+namespace Ui { class TestRecordForm; }
 
 class QLabel;
 class QLineEdit;
@@ -27,6 +30,7 @@ class TTestRecordForm : public kit::RecordForm
     Q_PROPERTY(QString Caller READ Caller)
 public:
     explicit TTestRecordForm(QWidget *parent = nullptr);
+    ~TTestRecordForm() override;
     static void Describe(TModuleInfo &m);
 
     qint64 Firmen_ID() const { return CurrentID(); }
@@ -54,6 +58,7 @@ protected:
     void FMIExecute(TFormModuleInfo *sender, QWidget *form, const QVariantList &args, int last) override;
 
 private:
+    std::unique_ptr<Ui::TestRecordForm> ui;
     QString m_lastArgs;
     int m_lookupLoads = 0;
     int m_executes = 0;
