@@ -1,16 +1,19 @@
 #pragma once
-// The contract between a container (the company dossier, later the defect list in company mode)
-// and the module forms it shows as pages. The container finds a page's side with
+// The contract between a container (the company dossier, the settings dialog, later the defect
+// list in company mode) and the module forms it shows as pages. The container finds a page's side with
 // qobject_cast<kit::EmbeddedPage *>(form) and tells it its subject; a page that changes the
 // subject itself (saved a new company, archived it) tells the container through the PageHost it
 // finds among its parents. The published properties (Firmen_ID, FirmenTyp) stay as the outside
 // face for scripts and the module protocol.
 
+// Header only: the host's settings dialog finds its pages through it without linking the kit.
+
 #include <QObject>
 #include <QString>
+#include <QWidget>
 #include <QtGlobal>
 
-class QWidget;
+namespace db { class Database; }
 
 namespace kit {
 
@@ -31,7 +34,18 @@ struct Subject
     bool isNone() const { return kind == Kind::None; }
     bool operator==(const Subject &o) const { return kind == o.kind && id == o.id && type == o.type; }
     // "company 17", "new company of type 3", "no company": for the protocol and test messages.
-    QString describe() const;
+    QString describe() const
+    {
+        switch (kind) {
+        case Kind::Company:
+            return QStringLiteral("company %1").arg(id);
+        case Kind::NewCompany:
+            return QStringLiteral("new company of type %1").arg(type);
+        case Kind::None:
+            break;
+        }
+        return QStringLiteral("no company");
+    }
 };
 
 class EmbeddedPage
@@ -56,12 +70,32 @@ public:
     virtual void pageSaved(EmbeddedPage *page, const Subject &subject) = 0;
 };
 
-// The container of `page`, if it is shown inside one.
-PageHost *FindPageHost(QWidget *page);
-// The page side of `form`, or nullptr.
-EmbeddedPage *AsPage(QObject *form);
+// A page of the settings dialog: told the database the dialog works on (the program's own, or
+// another one chosen on the connection page), again whenever that changes.
+class SettingsPage
+{
+public:
+    virtual ~SettingsPage() = default;
+    virtual void setDatabase(db::Database *database) = 0;
+};
 
 } // namespace kit
 
 Q_DECLARE_INTERFACE(kit::EmbeddedPage, "de.fehlerdoku.kit.EmbeddedPage/1")
 Q_DECLARE_INTERFACE(kit::PageHost, "de.fehlerdoku.kit.PageHost/1")
+Q_DECLARE_INTERFACE(kit::SettingsPage, "de.fehlerdoku.kit.SettingsPage/1")
+
+namespace kit {
+
+// The container of `page`, if it is shown inside one.
+inline PageHost *FindPageHost(QWidget *page)
+{
+    for (QWidget *w = page ? page->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto *host = qobject_cast<PageHost *>(w))
+            return host;
+    return nullptr;
+}
+// The page side of `form`, or nullptr.
+inline EmbeddedPage *AsPage(QObject *form) { return qobject_cast<EmbeddedPage *>(form); }
+
+} // namespace kit

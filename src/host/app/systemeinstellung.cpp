@@ -1,5 +1,7 @@
 #include "systemeinstellung.h"
 
+#include "kit/embeddedpage.h"
+
 #include "host/shellware/cfg.h"
 #include "host/shellware/modinfo.h"
 #include "host/shellware/user.h"
@@ -86,8 +88,11 @@ void TSystemEinstellungForm::buildPages()
         QTabWidget *target = d.control == QLatin1String("PC") ? PC : BPMandant;
         target->addTab(holder, d.caption);
         const QVariantList args{QVariant::fromValue<QObject *>(m_db.data())};
-        if (TWin95Form *f = Modinfo::CreateForm(d.className, args, 0, holder, true))
+        if (TWin95Form *f = Modinfo::CreateForm(d.className, args, 0, holder, true)) {
             m_pages << f;
+            if (auto *page = qobject_cast<kit::SettingsPage *>(f))
+                page->setDatabase(m_db);
+        }
     }
 }
 
@@ -106,7 +111,13 @@ void TSystemEinstellungForm::setDatabase(db::Database *db)
         return;
     m_db = db;
     const QVariantList args{QVariant::fromValue<QObject *>(db)};
+    // A page that implements the settings-page contract is told directly; others through the
+    // module protocol (the database as the first argument).
     for (TWin95Form *f : pages()) {
+        if (auto *page = qobject_cast<kit::SettingsPage *>(f)) {
+            page->setDatabase(db);
+            continue;
+        }
         TFormModuleInfo *fmi = f->formInfo();
         if (fmi && fmi->OnExecute)
             fmi->OnExecute(fmi, this, args, 0);

@@ -124,15 +124,16 @@ TTestPageForm::TTestPageForm(QWidget *parent) : TWin95Form(parent)
     Tabelle->setSelectSql(QStringLiteral("select ID, BEZEICHNUNG from APP$FIRMENTYP order by SORTIERUNG"));
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(new QLabel(QStringLiteral("Testseite der Systemeinstellungen"), this));
-    FMI->OnExecute = [this](TFormModuleInfo *, QWidget *, const QVariantList &args, int last) {
-        db::Database *d = kit::DatabaseArg(args, 0);
-        if (last < 0 || !d)
-            return;
-        kit::SetupDatabase(this, d, nullptr);
-        m_db = d;
-        Tabelle->close();
-        Tabelle->open();
-    };
+}
+
+void TTestPageForm::setDatabase(db::Database *d)
+{
+    if (!d)
+        return;
+    kit::SetupDatabase(this, d, nullptr);
+    m_db = d;
+    Tabelle->close();
+    Tabelle->open();
 }
 
 QObject *TTestPageForm::boundDatabase() const { return Tabelle->database(); }

@@ -5,6 +5,7 @@
 #include "host/shellware/moduleinfo.h"
 #include "host/shellware/tstrings.h"
 #include "host/shellware/win95form.h"
+#include "kit/embeddedpage.h"
 #include "kit/recordform.h"
 
 #include <QPointer>
@@ -65,12 +66,14 @@ private:
     QString m_caller;
 };
 
-class TTestPageForm : public TWin95Form
+class TTestPageForm : public TWin95Form, public kit::SettingsPage
 {
     Q_OBJECT
+    Q_INTERFACES(kit::SettingsPage)
     Q_PROPERTY(QObject *BoundDatabase READ boundDatabase)
 public:
     explicit TTestPageForm(QWidget *parent = nullptr);
+    void setDatabase(db::Database *d) override;
     static void Describe(TModuleInfo &m);
     QObject *boundDatabase() const;
     TFormModuleInfo *FMI;
