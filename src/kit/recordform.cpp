@@ -2,6 +2,7 @@
 #include "scoped.h"
 
 #include "griddelegate.h"
+#include "guarded.h"
 #include "formfit.h"
 #include "platform/db/datasetmodel.h"
 
@@ -576,33 +577,20 @@ void RecordForm::placeSearch(QLineEdit *edit)
 
 void RecordForm::FormDestroy()
 {
-    const QString cls = QString::fromLatin1(metaObject()->className());
-    auto finish = [&](db::Transaction *tr, const char *name) {
-        if (!tr || !tr->isActive())
-            return;
-        try {
-            tr->commit();
-        } catch (...) {
-            try {
-                tr->rollback();
-            } catch (...) {
-            }
-            Systools::HandleException(cls + QStringLiteral(".FormDestroy().") + QLatin1String(name), this, true);
-        }
-    };
+    const QString context = QString::fromLatin1(metaObject()->className()) + QStringLiteral(".FormDestroy().");
     if (m_record && m_record->isEditing()) {
         try {
             m_record->cancel();
         } catch (...) {
         }
     }
-    finish(TransWrite, "TransWrite");
+    EndTransaction(this, context + QStringLiteral("TransWrite"), TransWrite);
     // The datasets go with the form: closing them first spares the read transaction's commit
     // from reading the rest of a long list that nobody will look at any more.
     for (db::DataSet *ds : findChildren<db::DataSet *>())
         if (ds->transaction() == TransRead && !ds->isEditing())
             ds->close();
-    finish(TransRead, "TransRead");
+    EndTransaction(this, context + QStringLiteral("TransRead"), TransRead);
     if (ClearFormVariable)
         ClearFormVariable();
     FreeLists();

@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 
 #include "host/shellware/win95form.h"
+#include "kit/embeddedpage.h"
 #include "kit/registration.h"
 
 // A module form without the published company ID: the dossier must refuse it as a page.
@@ -39,6 +40,20 @@ public:
     static void Describe(TModuleInfo &m) { m.Description = QStringLiteral("Ohne Firma"); }
 };
 FD_REGISTER_FORM(TOhneFirmaForm, nullptr);
+
+// A page on the page contract without the published company ID: it keeps what it is told.
+class TVertragsSeite : public TWin95Form, public kit::EmbeddedPage
+{
+    Q_OBJECT
+    Q_INTERFACES(kit::EmbeddedPage)
+public:
+    explicit TVertragsSeite(QWidget *parent = nullptr) : TWin95Form(parent) { Describe(*new TFormModuleInfo(this)); }
+    static void Describe(TModuleInfo &m) { m.Description = QStringLiteral("Seite mit Vertrag"); }
+    void setSubject(const kit::Subject &s) override { told << s; }
+    kit::Subject subject() const override { return told.isEmpty() ? kit::Subject() : told.last(); }
+    QList<kit::Subject> told;
+};
+FD_REGISTER_FORM(TVertragsSeite, nullptr);
 
 namespace {
 // The dossier as the tests see it.
@@ -376,6 +391,41 @@ TEST_F(MappeTest, PersonPageOfTheSeededListShowsTheCompanysPersons)
     EXPECT_EQ(f.CurrentPage(), page);
     EXPECT_EQ(page->property("Firmen_ID").toLongLong(), sued);
     EXPECT_EQ(ids(), QList<qint64>{meier});
+}
+
+TEST_F(MappeTest, PagesOnTheContractAreToldTheirSubjectAndReportTheirSaves)
+{
+    const qint64 anton = firma(QStringLiteral("Anton"));
+    const qint64 berta = firma(QStringLiteral("Berta"));
+    setPageList({QStringLiteral("!Add=TVertragsSeite"), QStringLiteral("(Vertrag,1)"), QStringLiteral("Seite=TVertragsSeite")});
+    Mappe f = open({QVariant(int(anton))});
+    auto *page = qobject_cast<TVertragsSeite *>(f.CurrentPage());
+    ASSERT_NE(page, nullptr) << protocolTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(page->subject().describe(), kit::Subject::company(anton).describe());
+    // The published values of the dossier as subjects of the page; the type is the company's.
+    struct Case { qint64 value; kit::Subject expected; } cases[] = {
+        {berta, kit::Subject::company(berta, 3)},
+        {-3, kit::Subject::newCompany(3)},
+        {-1, kit::Subject::none(3)},
+        {anton, kit::Subject::company(anton, 3)},
+    };
+    for (const Case &c : cases) {
+        f.SetCompany(c.value);
+        EXPECT_EQ(page->subject().describe(), c.expected.describe()) << c.value;
+        EXPECT_EQ(page->subject().type, c.expected.type) << c.value;
+    }
+    // The page saved a new company: the dossier stands on it and does not tell the page again.
+    f.SetCompany(-3);
+    EXPECT_TRUE(f.label("lbBezeichnung").isEmpty());
+    const qint64 neu = firma(QStringLiteral("Neuling"));
+    const qsizetype told = page->told.size();
+    kit::PageHost *host = kit::FindPageHost(page);
+    ASSERT_NE(host, nullptr);
+    host->pageSaved(page, kit::Subject::company(neu, 3));
+    EXPECT_EQ(f.Firmen_ID(), neu);
+    EXPECT_EQ(f.label("lbBezeichnung"), QStringLiteral("Neuling"));
+    EXPECT_GE(f.rowOf(neu), 0);
+    EXPECT_EQ(page->told.size(), told);
 }
 
 #include "betriebsmappe_test.moc"

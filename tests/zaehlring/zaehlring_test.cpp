@@ -662,6 +662,36 @@ TEST_F(ZaehlringTest, AnotherAdministratorsSaveIsNotOverwrittenAndTheInputStays)
               QStringLiteral("4711|Zahl(.8)"));
 }
 
+TEST_F(ZaehlringTest, ConflictWritesNeitherTheRangeNorItsCounter)
+{
+    exec(QStringLiteral("execute procedure SP_SET_NUMMER('GEN_NUMMER_1', 7)"));
+    openPage();
+    standOn(1);
+    type("edStartwert", QStringLiteral("4711"));
+    type("edLetzterWert", QStringLiteral("500"));
+    ASSERT_EQ(ranges()->state(), db::DataSet::Edit);
+    // Another administrator saves range 1 unchanged: only its DM moves on.
+    {
+        auto other = m_db->attachAgain();
+        db::Transaction tr(other.get(), db::Transaction::writeParams());
+        tr.start();
+        db::Query q(other.get(), &tr);
+        q.setSql(QStringLiteral("update ZAEHLRING set DM = dateadd(1 second to coalesce(DM, current_timestamp)) where ID = 1"));
+        q.exec();
+        tr.commit();
+    }
+    Dialogs::expectMessage(QStringLiteral("anderen Benutzer"));
+    press(TExtNavigator::nbPost);
+    EXPECT_EQ(Dialogs::pendingExpectations(), 0);
+    // Nothing was written, not even the counter; the input stays for the user.
+    EXPECT_EQ(ranges()->state(), db::DataSet::Edit);
+    EXPECT_EQ(child<QLineEdit>("edStartwert")->text(), QStringLiteral("4711"));
+    EXPECT_EQ(child<QLineEdit>("edLetzterWert")->text(), QStringLiteral("500"));
+    EXPECT_EQ(sql(QStringLiteral("select STARTWERT from ZAEHLRING where ID = 1")).toInt(), 1);
+    EXPECT_EQ(counter(1), 7);
+    press(TExtNavigator::nbCancel);
+}
+
 TEST_F(ZaehlringTest, ListShowsItsThreeHeadingsWhole)
 {
     for (const char *user : {"admin", "benutzer"}) {

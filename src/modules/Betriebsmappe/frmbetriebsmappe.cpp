@@ -1,9 +1,11 @@
 #include "frmbetriebsmappe.h"
-#include "kit/scoped.h"
+#include "kit/guarded.h"
+#include "ui_frmbetriebsmappe.h"
 
 #include "pageconfig.h"
 
 #include "kit/moduleicons.h"
+#include "kit/scoped.h"
 
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
@@ -15,26 +17,10 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QFrame>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLayout>
-#include <QListView>
-#include <QListWidget>
-#include <QMenuBar>
 #include <QMetaProperty>
 #include <QShortcut>
-#include <QSplitter>
-#include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
-#include <QToolButton>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 TFrmBetriebsmappe *FrmBetriebsmappe = nullptr;
 
@@ -53,9 +39,12 @@ const QString kNoFirmenId = QStringLiteral("Form muß ein TWin95Form sein und ei
 constexpr int kSwitchDelay = 500;
 constexpr int kSearchReset = 1000;
 
-// Reports the exception being handled into the protocol without a message box: the dossier
-// always stays usable.
-void quietReport(const QString &context, QObject *sender) { Systools::HandleException(kCtx + context, sender, true); }
+// Runs a step of the dossier; a failure goes into the protocol without a message box: the
+// dossier always stays usable.
+void quietly(QObject *owner, const QString &context, const std::function<void()> &fn)
+{
+    kit::GuardedQuietly(owner, kCtx + context, fn);
+}
 
 bool hasIntegerProperty(const QObject *o, const char *name)
 {
@@ -115,14 +104,13 @@ void TFrmBetriebsmappe::Describe(TModuleInfo &m)
     m.Security = fsAll;
 }
 
-TFrmBetriebsmappe::TFrmBetriebsmappe(QWidget *parent) : TWin95Form(parent)
+TFrmBetriebsmappe::TFrmBetriebsmappe(QWidget *parent) : TWin95Form(parent), ui(std::make_unique<Ui::FrmBetriebsmappe>())
 {
     setObjectName(QStringLiteral("FrmBetriebsmappe"));
     FMI = new TFormModuleInfo(this);
     Describe(*FMI);
     FMI->OnExecute = [this](TFormModuleInfo *s, QWidget *f, const QVariantList &a, int last) { FMIExecute(s, f, a, last); };
     FMI->OnGlobalChanged = [this](TFormModuleInfo *s, int flags) { FMIGlobalChanged(s, flags); };
-    setWindowTitle(QStringLiteral("Betriebsmappe"));
     TransRead = new db::Transaction(nullptr, db::Transaction::readParams(), this);
     TransRead->setObjectName(QStringLiteral("TransRead"));
 
@@ -157,164 +145,75 @@ TFrmBetriebsmappe::TFrmBetriebsmappe(QWidget *parent) : TWin95Form(parent)
     tmSearch->setSingleShot(true);
     tmSearch->setInterval(kSearchReset);
     connect(tmSearch, &QTimer::timeout, this, [this]() { m_searchPrefix.clear(); });
-    buildUi();
+    setupWidgets();
 }
 
 TFrmBetriebsmappe::~TFrmBetriebsmappe() = default;
 
-void TFrmBetriebsmappe::buildUi()
+void TFrmBetriebsmappe::setupWidgets()
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    root->setSpacing(4);
+    ui->setupUi(this);
+    pnHeader = ui->pnHeader;
+    lbBezeichnung = ui->lbBezeichnung;
+    lbAdresse = ui->lbAdresse;
+    lbTelefon = ui->lbTelefon;
+    lbNummer = ui->lbNummer;
+    Splitter = ui->Splitter;
+    pnLeft = ui->pnLeft;
+    gbFirmen = ui->gbFirmen;
+    btnFirma = ui->btnFirma;
+    btnWaehlen = ui->btnWaehlen;
+    btnNeu = ui->btnNeu;
+    btnOptionen = ui->btnOptionen;
+    pnOptionen = ui->pnOptionen;
+    clKennzeichen = ui->clKennzeichen;
+    cbFavorit = ui->cbFavorit;
+    cbNotFavorit = ui->cbNotFavorit;
+    clFirmenTyp = ui->clFirmenTyp;
+    lbFilter = ui->lbFilter;
+    stLeft = ui->stLeft;
+    tvOptionen = ui->tvOptionen;
+    lvFirmen = ui->lvFirmen;
+    pnPage = ui->pnPage;
 
-    pnHeader = new QFrame(this);
-    pnHeader->setObjectName(QStringLiteral("pnHeader"));
-    pnHeader->setFrameShape(QFrame::StyledPanel);
-    auto *hh = new QGridLayout(pnHeader);
-    hh->setContentsMargins(8, 4, 8, 4);
-    lbBezeichnung = new QLabel(pnHeader);
-    lbBezeichnung->setObjectName(QStringLiteral("lbBezeichnung"));
+    // The company's name a size above the window's font.
     QFont big = lbBezeichnung->font();
-    big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.3);
     lbBezeichnung->setFont(big);
-    lbAdresse = new QLabel(pnHeader);
-    lbAdresse->setObjectName(QStringLiteral("lbAdresse"));
-    lbTelefon = new QLabel(pnHeader);
-    lbTelefon->setObjectName(QStringLiteral("lbTelefon"));
-    lbNummer = new QLabel(pnHeader);
-    lbNummer->setObjectName(QStringLiteral("lbNummer"));
-    lbNummer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    hh->addWidget(lbBezeichnung, 0, 0, 1, 2);
-    hh->addWidget(lbNummer, 0, 2);
-    hh->addWidget(lbAdresse, 1, 0);
-    hh->addWidget(lbTelefon, 1, 1);
-    hh->setColumnStretch(0, 3);
-    hh->setColumnStretch(1, 2);
-    root->addWidget(pnHeader);
 
-    Splitter = new QSplitter(Qt::Horizontal, this);
-    Splitter->setObjectName(QStringLiteral("Splitter"));
-    Splitter->setChildrenCollapsible(false);
-    root->addWidget(Splitter, 1);
-
-    pnLeft = new QWidget(Splitter);
-    pnLeft->setObjectName(QStringLiteral("pnLeft"));
-    auto *lv = new QVBoxLayout(pnLeft);
-    lv->setContentsMargins(0, 0, 0, 0);
-    gbFirmen = new QGroupBox(QStringLiteral("Firmen"), pnLeft);
-    gbFirmen->setObjectName(QStringLiteral("gbFirmen"));
-    auto *gv = new QVBoxLayout(gbFirmen);
-    gv->setContentsMargins(4, 4, 4, 4);
-    auto *btnRow = new QHBoxLayout;
-    btnFirma = new QToolButton(gbFirmen);
-    btnFirma->setObjectName(QStringLiteral("btnFirma"));
-    btnFirma->setToolTip(QStringLiteral("Firma in der Firmenverwaltung öffnen"));
-    connect(btnFirma, &QToolButton::clicked, this, [this]() {
-        if (m_firmenId > 0)
-            Modinfo::CreateAndRunForm(QStringLiteral("TFirmaForm"), {QVariant(int(m_firmenId))}, 0);
-    });
-    btnWaehlen = new QToolButton(gbFirmen);
-    btnWaehlen->setObjectName(QStringLiteral("btnWaehlen"));
-    btnWaehlen->setText(QStringLiteral("Firma wählen"));
-    btnWaehlen->setToolTip(QStringLiteral("Firma wählen (F8)"));
-    btnWaehlen->setCheckable(true);
-    btnWaehlen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(btnWaehlen, &QToolButton::clicked, this, [this](bool on) { ShowPicker(on); });
-    btnNeu = new QToolButton(gbFirmen);
-    btnNeu->setObjectName(QStringLiteral("btnNeu"));
-    btnNeu->setText(QStringLiteral("Neu"));
-    btnNeu->setToolTip(QStringLiteral("Neue Firma anlegen"));
-    connect(btnNeu, &QToolButton::clicked, this, [this]() { SetCompany(-3); });
-    btnRow->addWidget(btnFirma);
-    btnRow->addWidget(btnWaehlen, 1);
-    btnRow->addWidget(btnNeu);
-    gv->addLayout(btnRow);
-    btnOptionen = new QToolButton(gbFirmen);
-    btnOptionen->setObjectName(QStringLiteral("btnOptionen"));
-    btnOptionen->setText(QStringLiteral("Firmentyp - "));
-    btnOptionen->setToolTip(QStringLiteral("Auswahl der Firmen (F9)"));
-    btnOptionen->setCheckable(true);
-    btnOptionen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    btnOptionen->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(btnOptionen, &QToolButton::clicked, this, [this](bool on) { ShowOptions(on); });
-    gv->addWidget(btnOptionen);
-
-    pnOptionen = new QFrame(gbFirmen);
-    pnOptionen->setObjectName(QStringLiteral("pnOptionen"));
-    pnOptionen->setFrameShape(QFrame::StyledPanel);
-    auto *ov = new QVBoxLayout(pnOptionen);
-    ov->setContentsMargins(4, 4, 4, 4);
-    clKennzeichen = new TCheckList(pnOptionen);
-    clKennzeichen->setObjectName(QStringLiteral("clKennzeichen"));
     TStrings kennz;
     kennz.AddObject(kArchived, 0);
     kennz.AddObject(kActive, 1);
     clKennzeichen->setItems(kennz);
     clKennzeichen->SetChecked(1, true);
     clKennzeichen->setFixedHeight(2 * clKennzeichen->sizeHintForRow(0) + 6);
+    FirmenModel = new TCompanyListModel(this);
+    lvFirmen->setModel(FirmenModel);
+    lvFirmen->installEventFilter(this);
+    Splitter->setSizes({240, 760});
+
+    connect(btnFirma, &QToolButton::clicked, this, [this]() {
+        if (m_firmenId > 0)
+            Modinfo::CreateAndRunForm(QStringLiteral("TFirmaForm"), {QVariant(int(m_firmenId))}, 0);
+    });
+    connect(btnWaehlen, &QToolButton::clicked, this, [this](bool on) { ShowPicker(on); });
+    connect(btnNeu, &QToolButton::clicked, this, [this]() { SetCompany(-3); });
+    connect(btnOptionen, &QToolButton::clicked, this, [this](bool on) { ShowOptions(on); });
     connect(clKennzeichen, &TCheckList::checkChanged, this, [this]() { boxesChanged(); });
-    ov->addWidget(clKennzeichen);
-    auto *fav = new QHBoxLayout;
-    cbFavorit = new QCheckBox(QStringLiteral("Favorit"), pnOptionen);
-    cbFavorit->setObjectName(QStringLiteral("cbFavorit"));
-    cbNotFavorit = new QCheckBox(QStringLiteral("nicht Favorit"), pnOptionen);
-    cbNotFavorit->setObjectName(QStringLiteral("cbNotFavorit"));
-    cbFavorit->setChecked(true);
-    cbNotFavorit->setChecked(true);
     connect(cbFavorit, &QCheckBox::toggled, this, [this]() { boxesChanged(); });
     connect(cbNotFavorit, &QCheckBox::toggled, this, [this]() { boxesChanged(); });
-    fav->addWidget(cbFavorit);
-    fav->addWidget(cbNotFavorit);
-    ov->addLayout(fav);
-    clFirmenTyp = new TCheckList(pnOptionen);
-    clFirmenTyp->setObjectName(QStringLiteral("clFirmenTyp"));
     connect(clFirmenTyp, &TCheckList::checkChanged, this, [this]() { boxesChanged(); });
-    ov->addWidget(clFirmenTyp);
-    lbFilter = new QListWidget(pnOptionen);
-    lbFilter->setObjectName(QStringLiteral("lbFilter"));
     connect(lbFilter, &QListWidget::currentRowChanged, this, [this]() { boxesChanged(); });
-    ov->addWidget(lbFilter);
-    pnOptionen->setVisible(false);
-    gv->addWidget(pnOptionen);
-    lv->addWidget(gbFirmen);
-
-    stLeft = new QStackedWidget(pnLeft);
-    stLeft->setObjectName(QStringLiteral("stLeft"));
-    tvOptionen = new QTreeWidget(stLeft);
-    tvOptionen->setObjectName(QStringLiteral("tvOptionen"));
-    tvOptionen->setHeaderHidden(true);
-    tvOptionen->setRootIsDecorated(true);
     connect(tvOptionen, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *cur) {
         if (TOptionsNode *n = nodeOf(cur))
             setCurrentNode(n);
     });
-    lvFirmen = new QListView(stLeft);
-    lvFirmen->setObjectName(QStringLiteral("lvFirmen"));
-    lvFirmen->setUniformItemSizes(true);
-    lvFirmen->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FirmenModel = new TCompanyListModel(this);
-    lvFirmen->setModel(FirmenModel);
-    lvFirmen->installEventFilter(this);
     connect(lvFirmen, &QListView::clicked, this, [this](const QModelIndex &i) { pickerRowChosen(i.row(), false); });
     connect(lvFirmen, &QListView::doubleClicked, this, [this](const QModelIndex &i) { pickerRowChosen(i.row(), true); });
     connect(lvFirmen->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
         if (i.isValid() && PickerVisible())
             tmSwitch->start();
     });
-    stLeft->addWidget(tvOptionen);
-    stLeft->addWidget(lvFirmen);
-    lv->addWidget(stLeft, 1);
-
-    pnPage = new QWidget(Splitter);
-    pnPage->setObjectName(QStringLiteral("pnPage"));
-    auto *pl = new QVBoxLayout(pnPage);
-    pl->setContentsMargins(0, 0, 0, 0);
-    Splitter->setStretchFactor(0, 0);
-    Splitter->setStretchFactor(1, 1);
-    pnLeft->setMinimumWidth(180);
-    Splitter->setSizes({240, 760});
 
     auto *f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
     f8->setContext(Qt::WidgetWithChildrenShortcut);
@@ -322,7 +221,6 @@ void TFrmBetriebsmappe::buildUi()
     auto *f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     f9->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f9, &QShortcut::activated, this, [this]() { ShowOptions(!OptionsVisible()); });
-    resize(1020, 680);
 }
 
 // ---- lifecycle ----
@@ -331,11 +229,7 @@ void TFrmBetriebsmappe::FormCreate()
 {
     m_filterId = -1;
     FirmenTypen.Clear();
-    try {
-        Dm::DatenModul()->SetupConnections(this, nullptr);
-    } catch (...) {
-        quietReport(QStringLiteral("FormCreate"), this);
-    }
+    quietly(this, QStringLiteral("FormCreate"), [this] { Dm::DatenModul()->SetupConnections(this, nullptr); });
     loadFilterList();
     Modinfo::NotifyGlobalChanged(this, 0xFFFF);
     parseAndCreate();
@@ -349,11 +243,7 @@ void TFrmBetriebsmappe::FormCreate()
 
 void TFrmBetriebsmappe::FormDestroy()
 {
-    try {
-        saveSettings();
-    } catch (...) {
-        quietReport(QStringLiteral("FormDestroy"), this);
-    }
+    quietly(this, QStringLiteral("FormDestroy"), [this] { saveSettings(); });
     tmSwitch->stop();
     tmSearch->stop();
     FilterListe.Clear();
@@ -375,17 +265,8 @@ void TFrmBetriebsmappe::FormDestroy()
     tvOptionen->clear();
     qDeleteAll(m_nodes);
     m_nodes.clear();
-    if (TransRead->isActive()) {
-        try {
-            TransRead->commit();
-        } catch (...) {
-            try {
-                TransRead->rollback();
-            } catch (...) {
-            }
-            Systools::HandleException(QStringLiteral("TFrmBetriebsmappe.FormDestroy().TransRead"), this, true);
-        }
-    }
+    // The read transaction ends here; one whose commit fails is rolled back when it goes.
+    kit::EndTransaction(this, kCtx + QStringLiteral("FormDestroy().TransRead"), TransRead);
     if (FrmBetriebsmappe == this)
         FrmBetriebsmappe = nullptr;
 }
@@ -435,7 +316,7 @@ void TFrmBetriebsmappe::loadFilterList()
     m_filterIds.clear();
     m_filterSqls.clear();
     FilterListe.Clear();
-    try {
+    quietly(this, QStringLiteral("LoadFilterList()"), [&] {
         TransRead->ensureStarted();
         dtsFilter->close();
         for (dtsFilter->open(); !dtsFilter->eof(); dtsFilter->next()) {
@@ -447,16 +328,14 @@ void TFrmBetriebsmappe::loadFilterList()
             m_filterSqls << sql;
         }
         dtsFilter->close();
-    } catch (...) {
-        quietReport(QStringLiteral("LoadFilterList()"), this);
-    }
+    });
 }
 
 void TFrmBetriebsmappe::FMIGlobalChanged(TFormModuleInfo *, int flags)
 {
     if (isDestroying() || !(flags & 2))
         return;
-    try {
+    quietly(this, QStringLiteral("FMIGlobalChanged"), [&] {
         TStrings types;
         Dm::DatenModul()->GetStrings(QStringLiteral("APP$FIRMENTYP"), types, 1);
         FirmenTypen.Clear();
@@ -486,15 +365,13 @@ void TFrmBetriebsmappe::FMIGlobalChanged(TFormModuleInfo *, int flags)
         updateCompanyButton();
         if (m_firmenId > 0)
             readCompany(m_firmenId);
-    } catch (...) {
-        m_updatingBoxes = false;
-        quietReport(QStringLiteral("FMIGlobalChanged"), this);
-    }
+    });
+    m_updatingBoxes = false;
 }
 
 void TFrmBetriebsmappe::parseAndCreate()
 {
-    try {
+    quietly(this, QStringLiteral("ParseAndCreate"), [&] {
         TStrings lines;
         Dm::DatenModul()->GetGlobalStrings(QStringLiteral("Betriebsmappe"), lines, 5);
         const Betriebsmappe::PageConfig cfg =
@@ -527,9 +404,7 @@ void TFrmBetriebsmappe::parseAndCreate()
             }
             gi->setExpanded(true);
         }
-    } catch (...) {
-        quietReport(QStringLiteral("ParseAndCreate"), this);
-    }
+    });
 }
 
 QList<TOptionsNode *> TFrmBetriebsmappe::Nodes() const { return m_nodes; }
@@ -571,11 +446,7 @@ void TFrmBetriebsmappe::FMIExecute(TFormModuleInfo *, QWidget *, const QVariantL
         setCurrentNode(nodeOf(tvOptionen->topLevelItem(0)));
 }
 
-void TFrmBetriebsmappe::setFirmen_ID(qint64 id)
-{
-    // Values below -3 (a page saved or archived its company) keep the company and refresh.
-    SetCompany(id);
-}
+void TFrmBetriebsmappe::setFirmen_ID(qint64 id) { SetCompany(id); }
 
 void TFrmBetriebsmappe::setFirmenTyp(int typ)
 {
@@ -634,7 +505,7 @@ void TFrmBetriebsmappe::RefillList()
     QVector<QString> texts;
     QVector<qint64> ids;
     int count = 0;
-    try {
+    quietly(this, QStringLiteral("RefillList"), [&] {
         const QString where = WhereText();
         TransRead->ensureStarted();
         qryListCount->close();
@@ -661,9 +532,7 @@ void TFrmBetriebsmappe::RefillList()
             ids.append(dtsList->value(1).toLongLong());
         }
         dtsList->close();
-    } catch (...) {
-        quietReport(QStringLiteral("RefillList"), this);
-    }
+    });
     FirmenModel->setEntries(std::move(texts), std::move(ids));
     gbFirmen->setTitle(QStringLiteral("Firmen (%1)").arg(count));
     m_listLoaded = true;
@@ -878,73 +747,95 @@ bool TFrmBetriebsmappe::readCompany(qint64 id)
     return true;
 }
 
+// The one place where the published values become subjects.
 void TFrmBetriebsmappe::SetCompany(qint64 value)
 {
-    try {
+    quietly(this, QStringLiteral("SetCompany"), [&] {
         if (value == -1) {
-            tellPage(m_currentNode, -1);
-            return;
-        }
-        if (value == -3) {
-            ShowPicker(false);
-            if (!m_addClass.isEmpty())
-                SearchAndExecute(m_addClass);
-            clearHeader();
-            // The page starts a new company of the current type.
-            tellPage(m_currentNode, -3);
-            return;
-        }
-        if (value == -2) {
+            tellPage(m_currentNode, kit::Subject::none(qAbs(m_typ)));
+        } else if (value == -2) {
             m_firmenId = 0;
             clearHeader();
             RefillList();
-            return;
-        }
-        if (value >= 0)
-            m_firmenId = value;
-        bool found = m_firmenId > 0 && readCompany(m_firmenId);
-        if (!found) {
-            // Gone meanwhile: the first company of the list.
-            RefillList();
-            m_firmenId = firstCompany();
-            found = m_firmenId > 0 && readCompany(m_firmenId);
-            if (!found) {
-                m_firmenId = 0;
-                clearHeader();
-            }
-        } else if (m_listLoaded && FirmenModel->rowOf(m_firmenId) < 0 && value >= 0) {
-            // A company added since the list was read.
-            RefillList();
-        }
-        if (m_firmenId > 0) {
-            Cfg::SetCompValue(this, QStringLiteral("Firmen_ID") + User::CurMandant_Name(), m_firmenId);
-            if (value >= 0)
-                tellPage(m_currentNode, m_firmenId);
+        } else if (value == -3) {
+            startNewCompany();
+        } else if (value < -3) {
+            // A page form without the page contract saved the company.
+            showCompany(m_firmenId, false);
         } else {
-            tellPage(m_currentNode, -1);
+            showCompany(value, true);
         }
-        const int row = FirmenModel->rowOf(m_firmenId);
-        if (row >= 0 && lvFirmen->currentIndex().row() != row) {
-            QSignalBlocker b(lvFirmen->selectionModel());
-            lvFirmen->setCurrentIndex(FirmenModel->index(row));
+    });
+}
+
+void TFrmBetriebsmappe::pageSaved(kit::EmbeddedPage *page, const kit::Subject &subject)
+{
+    quietly(this, QStringLiteral("PageSaved"), [&] {
+        // Names, archive flags and the count as saved.
+        RefillList();
+        // The page that saved stands on its company already; another page shown is told.
+        showCompany(subject.isCompany() ? subject.id : m_firmenId, kit::AsPage(CurrentPage()) != page);
+    });
+}
+
+void TFrmBetriebsmappe::showCompany(qint64 id, bool tell)
+{
+    m_firmenId = id;
+    bool found = m_firmenId > 0 && readCompany(m_firmenId);
+    if (!found) {
+        // Gone meanwhile: the first company of the list.
+        RefillList();
+        m_firmenId = firstCompany();
+        found = m_firmenId > 0 && readCompany(m_firmenId);
+        if (!found) {
+            m_firmenId = 0;
+            clearHeader();
         }
-    } catch (...) {
-        quietReport(QStringLiteral("SetCompany"), this);
+    } else if (tell && m_listLoaded && FirmenModel->rowOf(m_firmenId) < 0) {
+        // A company added since the list was read.
+        RefillList();
+    }
+    if (m_firmenId > 0) {
+        Cfg::SetCompValue(this, QStringLiteral("Firmen_ID") + User::CurMandant_Name(), m_firmenId);
+        if (tell)
+            tellPage(m_currentNode, shownSubject());
+    } else {
+        tellPage(m_currentNode, shownSubject());
+    }
+    const int row = FirmenModel->rowOf(m_firmenId);
+    if (row >= 0 && lvFirmen->currentIndex().row() != row) {
+        QSignalBlocker b(lvFirmen->selectionModel());
+        lvFirmen->setCurrentIndex(FirmenModel->index(row));
     }
 }
 
-void TFrmBetriebsmappe::tellPage(TOptionsNode *node, qint64 id)
+void TFrmBetriebsmappe::startNewCompany()
+{
+    ShowPicker(false);
+    if (!m_addClass.isEmpty())
+        SearchAndExecute(m_addClass);
+    clearHeader();
+    // The page starts a new company of the current type.
+    tellPage(m_currentNode, kit::Subject::newCompany(qAbs(m_typ)));
+}
+
+kit::Subject TFrmBetriebsmappe::shownSubject() const { return kit::Subject::company(m_firmenId, qAbs(m_typ)); }
+
+void TFrmBetriebsmappe::tellPage(TOptionsNode *node, const kit::Subject &subject)
 {
     if (!node || !node->Form)
         return;
-    try {
+    quietly(this, QStringLiteral("SetCurrentNode.") + node->FormClassName, [&] {
         TWin95Form *f = node->Form;
+        if (kit::EmbeddedPage *page = kit::AsPage(f)) {
+            page->setSubject(subject);
+            return;
+        }
+        // A page form without the page contract learns it through its published properties.
         if (Systools::HasProperty(f, QStringLiteral("FirmenTyp")))
-            Systools::SetCompOrdProp(f, QStringLiteral("FirmenTyp"), qAbs(m_typ));
-        Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), id);
-    } catch (...) {
-        quietReport(QStringLiteral("SetCurrentNode.") + node->FormClassName, this);
-    }
+            Systools::SetCompOrdProp(f, QStringLiteral("FirmenTyp"), subject.type);
+        Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), subject.isCompany() ? subject.id : (subject.isNew() ? -3 : -1));
+    });
 }
 
 // ---- pages ----
@@ -972,15 +863,14 @@ void TFrmBetriebsmappe::setCurrentNode(TOptionsNode *node)
             return;
         node = m_nodes.at(at + 1);
     }
-    if (node == m_currentNode && node->Form) {
+    if (node == m_currentNode && node->Form)
         return;
-    }
     WaitCursor wait;
     setUpdatesEnabled(false);
     struct Updates { QWidget *w; ~Updates() { w->setUpdatesEnabled(true); } } updates{this};
-    try {
+    quietly(this, QStringLiteral("SetCurrentNode(%1)").arg(node->FormClassName), [&] {
         if (m_currentNode && m_currentNode != node && m_currentNode->Form) {
-            tellPage(m_currentNode, -1);
+            tellPage(m_currentNode, kit::Subject::none(qAbs(m_typ)));
             m_currentNode->Form->hide();
         }
         m_currentNode = node;
@@ -992,7 +882,7 @@ void TFrmBetriebsmappe::setCurrentNode(TOptionsNode *node)
                     Modinfo::DestroyForm(form);
                 throw std::runtime_error(kNotLoaded.toStdString());
             }
-            if (!hasIntegerProperty(form, "Firmen_ID")) {
+            if (!kit::AsPage(form) && !hasIntegerProperty(form, "Firmen_ID")) {
                 Modinfo::DestroyForm(form);
                 throw std::runtime_error(kNoFirmenId.toStdString());
             }
@@ -1014,10 +904,8 @@ void TFrmBetriebsmappe::setCurrentNode(TOptionsNode *node)
                 break;
             }
         updateMinimumSize();
-        tellPage(node, m_firmenId > 0 ? m_firmenId : -1);
-    } catch (...) {
-        quietReport(QStringLiteral("SetCurrentNode(%1)").arg(node->FormClassName), this);
-    }
+        tellPage(node, shownSubject());
+    });
 }
 
 void TFrmBetriebsmappe::updateMinimumSize()

@@ -1,17 +1,21 @@
 #pragma once
 // The company dossier: one company at a time with a header, a company picker with selection
 // options on the left and a tree of pages, each page a module form of another library embedded
-// on the right and told the company through its published Firmen_ID.
+// on the right. A page learns its company through the page contract (kit::EmbeddedPage) and
+// tells the dossier through kit::PageHost when it saved one; a page form not on the contract is
+// told through its published Firmen_ID and FirmenTyp.
 
 #include "host/shellware/moduleinfo.h"
 #include "host/shellware/tstrings.h"
 #include "host/shellware/win95form.h"
+#include "kit/embeddedpage.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 class QCheckBox;
 class QFrame;
@@ -27,6 +31,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TCheckList;
 namespace db { class Query; class Transaction; }
+namespace Ui { class FrmBetriebsmappe; }
 
 // A node of the page tree: a group or a page with the form created for it.
 class TOptionsNode : public QObject
@@ -68,9 +73,10 @@ private:
     QVector<qint64> m_ids;
 };
 
-class TFrmBetriebsmappe : public TWin95Form
+class TFrmBetriebsmappe : public TWin95Form, public kit::PageHost
 {
     Q_OBJECT
+    Q_INTERFACES(kit::PageHost)
     Q_PROPERTY(qint64 Firmen_ID READ Firmen_ID WRITE setFirmen_ID)
     Q_PROPERTY(qint64 Fehler_ID READ Firmen_ID WRITE setFirmen_ID)
     Q_PROPERTY(int FirmenTyp READ FirmenTyp WRITE setFirmenTyp)
@@ -97,8 +103,11 @@ public:
     qint64 Filter_ID() const { return m_filterId; }
     void setFilter_ID(qint64 id);
 
-    // -1 the page loses its company, -2 no company, -3 a new company, else that company.
+    // The published values: -1 the page loses its company, -2 no company, -3 a new company,
+    // below -3 a page saved the company (it is read again), else that company (0: the first).
     Q_INVOKABLE void SetCompany(qint64 value);
+    // A page saved its company: the dossier stands on it and reads header and list again.
+    void pageSaved(kit::EmbeddedPage *page, const kit::Subject &subject) override;
     // Opens the first page whose form class is `className` (case ignored).
     Q_INVOKABLE void SearchAndExecute(const QString &className);
     // The where-text of the company list from the selection options.
@@ -149,11 +158,20 @@ protected:
 private:
     void FMIExecute(TFormModuleInfo *sender, QWidget *form, const QVariantList &args, int last);
     void FMIGlobalChanged(TFormModuleInfo *sender, int flags);
-    void buildUi();
+    void setupWidgets();
     void loadFilterList();
     void parseAndCreate();
     void setCurrentNode(TOptionsNode *node);
-    void tellPage(TOptionsNode *node, qint64 id);
+    // Tells the page of `node` its subject (a page form without the contract through Firmen_ID
+    // and FirmenTyp: -1 none, -3 a new company).
+    void tellPage(TOptionsNode *node, const kit::Subject &subject);
+    // The company shown, or none, with the type the dossier stands on.
+    kit::Subject shownSubject() const;
+    // Stands on company `id` (0 or gone: the first of the list) and shows it in the header; with
+    // `tell` the page is told it as well.
+    void showCompany(qint64 id, bool tell);
+    // The page for new companies starts one of the current type.
+    void startNewCompany();
     void clearHeader();
     bool readCompany(qint64 id);
     qint64 firstCompany();
@@ -167,6 +185,7 @@ private:
     void boxesChanged();
     TOptionsNode *nodeOf(QTreeWidgetItem *item) const;
 
+    std::unique_ptr<Ui::FrmBetriebsmappe> ui;
     qint64 m_firmenId = 0;
     int m_typ = 3;
     int m_favorit = -1;

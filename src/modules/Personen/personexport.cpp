@@ -1,7 +1,5 @@
 #include "personexport.h"
 
-#include "kit/csv.h"
-
 #include "host/shellware/systools.h"
 #include "platform/db/query.h"
 
@@ -53,10 +51,6 @@ QString CsvText(const QVariant &v)
     }
     return Systools::DelReturns(v.toString());
 }
-
-QString CsvQuote(const QString &text) { return kit::CsvQuote(text); }
-
-QString CsvLine(const QStringList &texts) { return kit::CsvLine(texts); }
 
 int WriteCsv(db::Query &q, QIODevice &out)
 {

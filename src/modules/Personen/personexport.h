@@ -1,15 +1,16 @@
 #pragma once
-// The CSV file of the person register: one line per person, every value in double quotes with
-// inner quotes doubled, joined by ";", a header line of the column names first; the company
-// export follows the same rule. Written in the Windows ANSI code page (cp1252, equal to
-// ISO 8859-1 for every character the database can hold), the encoding that Excel and LibreOffice
-// Calc assume for a ".csv" on a German system.
+// The CSV file of the person register: one line per person by the program's one CSV rule
+// (kit/csv.h), a header line of the column names first. Written in the Windows ANSI code page
+// (cp1252, equal to ISO 8859-1 for every character the database can hold), the encoding that
+// Excel and LibreOffice Calc assume for a ".csv" on a German system.
 
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "kit/csv.h"
 
 class QIODevice;
 namespace db { class Query; }
@@ -25,10 +26,9 @@ QString ExportSql();
 // "dd.MM.yyyy hh:mm:ss", each line break (CR LF, CR or LF) a blank, so that every person is one
 // line of the file.
 QString CsvText(const QVariant &value);
-// `text` quoted: "a""b" for a"b.
-QString CsvQuote(const QString &text);
-// One line without its end.
-QString CsvLine(const QStringList &texts);
+// A value quoted, and one line without its end.
+using kit::CsvQuote;
+using kit::CsvLine;
 
 // Writes the rows of an open export query to `out` (header first when there is a row); returns
 // the count of rows. Lines end with CR LF.

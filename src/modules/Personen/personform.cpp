@@ -1,12 +1,18 @@
 #include "personform.h"
-#include "kit/scoped.h"
-
-#include "kit/fileerror.h"
-#include "kit/entry/weblinks.h"
 #include "personexport.h"
+#include "ui_personform.h"
 
+#include "kit/entry/dateentry.h"
+#include "kit/entry/telefon.h"
+#include "kit/entry/weblinks.h"
+#include "kit/fileerror.h"
 #include "kit/formfit.h"
+#include "kit/guarded.h"
 #include "kit/moduleicons.h"
+#include "kit/numbers/uzaehlringe.h"
+#include "kit/registration.h"
+#include "kit/scoped.h"
+#include "kit/uiform.h"
 
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
@@ -16,46 +22,23 @@
 #include "host/shellware/suchtool.h"
 #include "host/shellware/systools.h"
 #include "host/shellware/user.h"
-#include "kit/entry/dateentry.h"
-#include "kit/entry/inputfilter.h"
-#include "kit/entry/telefon.h"
-#include "kit/numbers/uzaehlringe.h"
-#include "kit/registration.h"
 #include "platform/db/dataset.h"
-#include "platform/db/datasetmodel.h"
 #include "platform/db/dberror.h"
-#include "platform/dbwidgets/fieldbinder.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/dbwidgets/fieldbinder.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSet>
-#include <QSplitter>
-#include <QStyle>
-#include <QTabWidget>
-#include <QTableView>
 #include <QToolBar>
-#include <QToolButton>
-#include <QUrl>
-#include <QVBoxLayout>
 
 TPersonForm *PersonForm = nullptr;
 
 FD_REGISTER_FORM(TPersonForm, &PersonForm);
-
-using kit::FormLock;
 
 namespace {
 
@@ -67,6 +50,8 @@ const char *const kRecordColumns =
 const QString kAllPersons = QStringLiteral("< alle Personen >");
 const QString kNumberCaption = QStringLiteral("Nummer    ");
 const QString kIkCaption = QStringLiteral("IK-Nummer");
+// The lookup list of cbTyp (its "lookup" property in the .ui file).
+const QString kTypeLookup = QStringLiteral("Personentyp");
 
 // Person types whose persons belong to a branch and draw their number automatically.
 bool isBranchType(int typ) { return typ == 1 || typ == 2 || typ == -1 || typ == -2; }
@@ -80,13 +65,9 @@ QString capitalized(const QString &s)
     return t;
 }
 
-QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength)
+QString typeClause(std::optional<int> type)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
+    return type ? QStringLiteral(" and (Typ = %1)").arg(*type) : QString();
 }
 
 } // namespace
@@ -99,12 +80,11 @@ void TPersonForm::Describe(TModuleInfo &m)
     m.LinkedTools = QStringLiteral("ToolsToolbar");
 }
 
-TPersonForm::TPersonForm(QWidget *parent) : kit::RecordForm(parent)
+TPersonForm::TPersonForm(QWidget *parent) : kit::RecordForm(parent), ui(std::make_unique<Ui::TPersonForm>())
 {
     setObjectName(QStringLiteral("PersonForm"));
     Describe(*FMI);
     UseFormVariable(PersonForm);
-    setWindowTitle(QStringLiteral("Personen"));
     setupDataSets();
     buildUi();
 }
@@ -152,15 +132,6 @@ void TPersonForm::setupDataSets()
     setGenerator(QStringLiteral("GEN_PERSON_ID"));
     setSearchField(QStringLiteral("NACHNAME"));
 
-    // Lookup texts and the date of birth as users type it.
-    Personen->props(QStringLiteral("TYP")).getText = [this](const QVariant &v) {
-        return v.isNull() ? QString() : PersonenTypen.TextOf(v.toLongLong());
-    };
-    Personen->props(QStringLiteral("GEBOREN_AM")).setText = kit::DateFieldSetter(QStringLiteral("Geboren am"));
-    for (const char *f : {"DC", "DM"})
-        Personen->props(QString::fromLatin1(f)).getText = [](const QVariant &v) {
-            return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-        };
     struct Col { const char *field; const char *label; } listCols[] = {
         {"NACHNAME", "Nachname"}, {"VORNAME", "Vorname"}, {"PLZ", "PLZ"}, {"ORT", "Ort"},
         {"STRASSE", "Straße"}, {"IDENTNR", "Nummer"}, {"GEBOREN_AM", "Geboren am"},
@@ -171,10 +142,7 @@ void TPersonForm::setupDataSets()
 
 void TPersonForm::buildUi()
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    root->setSpacing(4);
-
+    // The toolbar the host takes over; beside the form's own widgets when it runs alone.
     ToolsToolbar = new QToolBar(this);
     ToolsToolbar->setObjectName(QStringLiteral("ToolsToolbar"));
     ToolsToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -186,297 +154,57 @@ void TPersonForm::buildUi()
     acFiliale->setObjectName(QStringLiteral("nbFiliale"));
     acFiliale->setToolTip(QStringLiteral("Mitarbeiter ohne Filiale der Firma des Mandanten zuordnen"));
     connect(acFiliale, &QAction::triggered, this, &TPersonForm::AssignBranch);
-    root->addWidget(ToolsToolbar);
 
-    Navigator = new TExtNavigator(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    root->addWidget(Navigator);
-
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    root->addWidget(split, 1);
-
-    // Left: type filter, sort buttons and the list.
-    auto *left = new QWidget(split);
-    auto *lv = new QVBoxLayout(left);
-    lv->setContentsMargins(0, 0, 0, 0);
-    auto *filterRow = new QHBoxLayout;
-    cbTypWahl = new QComboBox(left);
-    cbTypWahl->setObjectName(QStringLiteral("cbTypWahl"));
-    cbTypWahl->setToolTip(QStringLiteral("Personentyp"));
-    cbTypWahl->setMinimumContentsLength(16);
-    connect(cbTypWahl, &QComboBox::activated, this, [this](int i) {
-        const int before = m_filterIndex;
-        guarded("TPersonForm.cbTypWahlChange", [&]() { selectFilter(i, true); }, [&]() {
-            // The input that blocked the change stays; so does the old filter.
-            QSignalBlocker block(cbTypWahl);
-            cbTypWahl->setCurrentIndex(before);
-            m_filterIndex = before;
-        });
-    });
-    filterRow->addWidget(cbTypWahl, 1);
-    sbName = new QToolButton(left);
-    sbName->setObjectName(QStringLiteral("sbName"));
-    sbName->setText(QStringLiteral("Name"));
-    sbName->setCheckable(true);
-    sbName->setChecked(true);
-    connect(sbName, &QToolButton::clicked, this, [this]() { guarded("TPersonForm.sbNameClick", [this]() { SetSortMode(0); }); });
-    sbNummer = new QToolButton(left);
-    sbNummer->setObjectName(QStringLiteral("sbNummer"));
-    sbNummer->setText(kIkCaption);
-    sbNummer->setCheckable(true);
-    connect(sbNummer, &QToolButton::clicked, this, [this]() { guarded("TPersonForm.sbNummerClick", [this]() { SetSortMode(1); }); });
-    filterRow->addWidget(sbName);
-    filterRow->addWidget(sbNummer);
-    lv->addLayout(filterRow);
-    Grid = new kit::ListGrid(left);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    ListModel = new db::DataSetModel(PersonenList, this);
-    ListModel->setColumns({QStringLiteral("NACHNAME"), QStringLiteral("VORNAME"), QStringLiteral("PLZ"), QStringLiteral("ORT"),
-                           QStringLiteral("STRASSE"), QStringLiteral("IDENTNR"), QStringLiteral("GEBOREN_AM")});
-    Grid->setModel(ListModel);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    Grid->verticalHeader()->hide();
-    Grid->horizontalHeader()->setStretchLastSection(true);
-    Grid->setAlternatingRowColors(true);
-    kit::FitColumns(Grid, {14, 12, 6, 12, 16, 9, 10});
-    lv->addWidget(Grid, 1);
-    setListView(Grid);
-
-    // Right: header fields and the pages.
-    auto *right = new QWidget(split);
-    auto *rv = new QVBoxLayout(right);
-    rv->setContentsMargins(0, 0, 0, 0);
-    auto *head = new QWidget(right);
-    head->setObjectName(QStringLiteral("HeaderPanel"));
-    auto *hg = new QGridLayout(head);
-    hg->setContentsMargins(4, 4, 4, 4);
-    cbAnrede = new QComboBox(head);
-    cbAnrede->setObjectName(QStringLiteral("cbAnrede"));
-    edVorname = lineEdit(head, "edVorname", 40);
-    edNachname = lineEdit(head, "edNachname", 40);
-    cbTyp = new QComboBox(head);
-    cbTyp->setObjectName(QStringLiteral("cbTyp"));
-    lbNummer = new QLabel(kNumberCaption.trimmed(), head);
-    lbNummer->setObjectName(QStringLiteral("lbNummer"));
-    lbNummer->setMinimumWidth(lbNummer->fontMetrics().horizontalAdvance(kIkCaption) + 8);
-    edIdentNr = lineEdit(head, "edIdentNr", 20);
-    hg->addWidget(new QLabel(QStringLiteral("Anrede"), head), 0, 0);
-    hg->addWidget(cbAnrede, 0, 1);
-    hg->addWidget(new QLabel(QStringLiteral("Typ"), head), 0, 2);
-    hg->addWidget(cbTyp, 0, 3);
-    hg->addWidget(new QLabel(QStringLiteral("Nachname"), head), 1, 0);
-    hg->addWidget(edNachname, 1, 1);
-    hg->addWidget(lbNummer, 1, 2);
-    hg->addWidget(edIdentNr, 1, 3);
-    hg->addWidget(new QLabel(QStringLiteral("Vorname"), head), 2, 0);
-    hg->addWidget(edVorname, 2, 1);
-    hg->setColumnStretch(1, 2);
-    hg->setColumnStretch(3, 1);
-    // Tab goes down the names first, then to the type and the number.
-    QWidget::setTabOrder(cbAnrede, edNachname);
-    QWidget::setTabOrder(edNachname, edVorname);
-    QWidget::setTabOrder(edVorname, cbTyp);
-    QWidget::setTabOrder(cbTyp, edIdentNr);
-    rv->addWidget(head);
-
-    PageControl = new QTabWidget(right);
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    rv->addWidget(PageControl, 1);
-
-    // Page 1: address, contact, company
-    auto *p1 = new QWidget;
-    auto *g1 = new QGridLayout(p1);
-    edStrasse = lineEdit(p1, "edStrasse", 40);
-    edLand = lineEdit(p1, "edLand", 5);
-    edLand->setMaximumWidth(60);
-    edPlz = lineEdit(p1, "edPlz", 7);
-    edPlz->setMaximumWidth(90);
-    edOrt = lineEdit(p1, "edOrt", 40);
-    edTelefon1 = lineEdit(p1, "edTelefon1", 40);
-    edTelefon2 = lineEdit(p1, "edTelefon2", 40);
-    edMobil = lineEdit(p1, "edMobil", 40);
-    edTelefax = lineEdit(p1, "edTelefax", 40);
-    edEmail = lineEdit(p1, "edEmail", 60);
-    edFunktion = lineEdit(p1, "edFunktion", 60);
-    edFirma = lineEdit(p1, "edFirma", 128);
-    edGeboren = lineEdit(p1, "edGeboren", 10);
-    edGeboren->setMaximumWidth(110);
-    edGeboren->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
-    cbNationalitaet = new QComboBox(p1);
-    cbNationalitaet->setObjectName(QStringLiteral("cbNationalitaet"));
-    sbEmail = new QToolButton(p1);
-    sbEmail->setObjectName(QStringLiteral("sbEmail"));
-    sbEmail->setText(QStringLiteral("E-Mail"));
-    sbEmail->setToolTip(QStringLiteral("E-Mail an diese Adresse schreiben"));
-    connect(sbEmail, &QToolButton::clicked, this, [this]() { guarded("TPersonForm.sbEmailClick", [this]() { SendMail(); }); });
-    sbFirma = new QToolButton(p1);
-    sbFirma->setObjectName(QStringLiteral("sbFirma"));
-    sbFirma->setText(QStringLiteral("Firma"));
-    sbFirma->setToolTip(QStringLiteral("Firma öffnen"));
-    sbFirma->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    sbFirma->setMinimumWidth(90);
-    connect(sbFirma, &QToolButton::clicked, this, [this]() { guarded("TPersonForm.sbFirmaClick", [this]() { OpenCompany(); }); });
-    sbFirmaWaehlen = new QToolButton(p1);
-    sbFirmaWaehlen->setObjectName(QStringLiteral("sbFirmaWaehlen"));
-    sbFirmaWaehlen->setText(QStringLiteral("\u2026"));
-    sbFirmaWaehlen->setToolTip(QStringLiteral("Firma wählen"));
-    connect(sbFirmaWaehlen, &QToolButton::clicked, this,
-            [this]() { guarded("TPersonForm.sbFirmaWaehlenClick", [this]() { PickCompany(); }); });
-    int r = 0;
-    g1->addWidget(new QLabel(QStringLiteral("Straße"), p1), r, 0);
-    g1->addWidget(edStrasse, r, 1, 1, 4);
-    ++r;
-    g1->addWidget(new QLabel(QStringLiteral("Land / PLZ / Ort"), p1), r, 0);
-    auto *addr = new QHBoxLayout;
-    addr->addWidget(edLand);
-    addr->addWidget(edPlz);
-    addr->addWidget(edOrt, 1);
-    g1->addLayout(addr, r, 1, 1, 4);
-    ++r;
-    g1->addWidget(new QLabel(QStringLiteral("Telefon"), p1), r, 0);
-    g1->addWidget(edTelefon1, r, 1);
-    g1->addWidget(new QLabel(QStringLiteral("Telefon dienstl."), p1), r, 2);
-    g1->addWidget(edTelefon2, r, 3, 1, 2);
-    ++r;
-    g1->addWidget(new QLabel(QStringLiteral("Mobil"), p1), r, 0);
-    g1->addWidget(edMobil, r, 1);
-    g1->addWidget(new QLabel(QStringLiteral("Telefax"), p1), r, 2);
-    g1->addWidget(edTelefax, r, 3, 1, 2);
-    ++r;
-    g1->addWidget(new QLabel(QStringLiteral("E-Mail"), p1), r, 0);
-    g1->addWidget(edEmail, r, 1, 1, 3);
-    g1->addWidget(sbEmail, r, 4);
-    ++r;
-    g1->addWidget(sbFirma, r, 0);
-    auto *firmRow = new QHBoxLayout;
-    firmRow->addWidget(edFirma, 1);
-    firmRow->addWidget(sbFirmaWaehlen);
-    g1->addLayout(firmRow, r, 1, 1, 4);
-    ++r;
-    g1->addWidget(new QLabel(QStringLiteral("Funktion"), p1), r, 0);
-    g1->addWidget(edFunktion, r, 1, 1, 4);
-    ++r;
-    g1->addWidget(new QLabel(QStringLiteral("Geboren am"), p1), r, 0);
-    g1->addWidget(edGeboren, r, 1);
-    g1->addWidget(new QLabel(QStringLiteral("Nationalität"), p1), r, 2);
-    g1->addWidget(cbNationalitaet, r, 3, 1, 2);
-    ++r;
-    lbZusatz1 = new QLabel(p1);
-    lbZusatz1->setObjectName(QStringLiteral("lbZusatz1"));
-    edZusatz1 = lineEdit(p1, "edZusatz1", 60);
-    lbZusatz2 = new QLabel(p1);
-    lbZusatz2->setObjectName(QStringLiteral("lbZusatz2"));
-    edZusatz2 = lineEdit(p1, "edZusatz2", 60);
-    g1->addWidget(lbZusatz1, r, 0);
-    g1->addWidget(edZusatz1, r, 1, 1, 4);
-    ++r;
-    g1->addWidget(lbZusatz2, r, 0);
-    g1->addWidget(edZusatz2, r, 1, 1, 4);
-    ++r;
-    g1->addWidget(new QLabel(QStringLiteral("Adresszusatz"), p1), r, 0, Qt::AlignTop);
-    meAdressenzusatz = new QPlainTextEdit(p1);
-    meAdressenzusatz->setObjectName(QStringLiteral("meAdressenzusatz"));
-    meAdressenzusatz->setMaximumHeight(60);
-    g1->addWidget(meAdressenzusatz, r, 1, 1, 4);
-    ++r;
-    g1->setRowStretch(r, 1);
-    g1->setColumnStretch(1, 1);
-    g1->setColumnStretch(3, 1);
-    PageControl->addTab(p1, QStringLiteral("Allgemein"));
-
-    // Page 2: bank and doctor numbers
-    auto *p2 = new QWidget;
-    auto *f2 = new QFormLayout(p2);
-    edBank = lineEdit(p2, "edBank", 60);
-    edBlz = lineEdit(p2, "edBlz", 10);
-    edKonto = lineEdit(p2, "edKonto", 20);
-    edArztBsnr = lineEdit(p2, "edArztBsnr", 9);
-    edArztNr = lineEdit(p2, "edArztNr", 9);
-    f2->addRow(QStringLiteral("Bank"), edBank);
-    f2->addRow(QStringLiteral("BLZ"), edBlz);
-    f2->addRow(QStringLiteral("Konto"), edKonto);
-    f2->addRow(QStringLiteral("Betriebsstättennummer"), edArztBsnr);
-    f2->addRow(QStringLiteral("Arztnummer"), edArztNr);
-    PageControl->addTab(p2, QStringLiteral("Bank / Arzt"));
-
-    // Page 3: notes and stamps
-    auto *p3 = new QWidget;
-    auto *v3 = new QVBoxLayout(p3);
-    meBemerkungen = new QPlainTextEdit(p3);
-    meBemerkungen->setObjectName(QStringLiteral("meBemerkungen"));
-    v3->addWidget(meBemerkungen, 1);
-    auto *stamps = new QFormLayout;
-    edDC = lineEdit(p3, "edDC", 0);
-    edDM = lineEdit(p3, "edDM", 0);
-    edDC->setReadOnly(true);
-    edDM->setReadOnly(true);
-    stamps->addRow(QStringLiteral("Angelegt"), edDC);
-    stamps->addRow(QStringLiteral("Geändert"), edDM);
-    v3->addLayout(stamps);
-    PageControl->addTab(p3, QStringLiteral("Bemerkungen"));
-
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
-    kit::SplitByHints(split);
+    ui->setupUi(this);
+    ui->rootLayout->insertWidget(0, ToolsToolbar);
+    AdoptUi({{kTypeLookup, &PersonenTypen}});
+    ui->Grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    kit::SplitByHints(ui->Splitter);
 
     // At the window's minimum size every field still shows a value whole; telephone numbers and
-    // the time stamps need more than most.
+    // the time stamps need more than most, the number's label has room for "IK-Nummer".
+    ui->lbNummer->setMinimumWidth(ui->lbNummer->fontMetrics().horizontalAdvance(kIkCaption) + 8);
     kit::KeepFieldsReadable(this);
-    for (QLineEdit *e : {edTelefon1, edTelefon2, edMobil, edTelefax})
+    for (QLineEdit *e : {ui->edTelefon1, ui->edTelefon2, ui->edMobil, ui->edTelefax})
         kit::SetMinimumChars(e, 14);
-    for (QLineEdit *e : {edDC, edDM})
+    for (QLineEdit *e : {ui->edDC, ui->edDM})
         kit::SetMinimumChars(e, 16);
 
-    // Field bindings
-    Binder = new db::FieldBinder(Personen, this);
-    struct B { QWidget *w; const char *field; } binds[] = {
-        {cbAnrede, "ANREDE"}, {edVorname, "VORNAME"}, {edNachname, "NACHNAME"}, {cbTyp, "TYP"},
-        {edIdentNr, "IDENTNR"}, {edStrasse, "STRASSE"}, {edLand, "LAND"}, {edPlz, "PLZ"}, {edOrt, "ORT"},
-        {edTelefon1, "TELEFON1"}, {edTelefon2, "TELEFON2"}, {edMobil, "MOBIL"}, {edTelefax, "TELEFAX"},
-        {edEmail, "EMAIL"}, {edFunktion, "FUNKTION"}, {edGeboren, "GEBOREN_AM"}, {cbNationalitaet, "NATIONALITAET"},
-        {edZusatz1, "ZUSATZ1"}, {edZusatz2, "ZUSATZ2"}, {meAdressenzusatz, "ADRESSENZUSATZ"}, {edBank, "BANK"},
-        {edBlz, "BLZ"}, {edKonto, "KONTO"}, {edArztBsnr, "ARZT_BSNR"}, {edArztNr, "ARZT_NR"},
-        {meBemerkungen, "BEMERKUNGEN"}, {edDC, "DC"}, {edDM, "DM"},
-    };
-    for (const B &b : binds)
-        Binder->bind(b.w, QString::fromLatin1(b.field));
-
-    // Input rules
-    using kit::InputFilter;
-    using kit::InputKind;
-    InputFilter::install(edLand, InputKind::Land);
-    InputFilter::install(edPlz, InputKind::Plz, [this]() { return edLand->text(); });
-    for (QLineEdit *e : {edTelefon1, edTelefon2, edMobil, edTelefax})
-        InputFilter::install(e, InputKind::Telefon);
-    InputFilter::install(edBlz, InputKind::Bank);
-    InputFilter::install(edKonto, InputKind::Bank);
-    // The date of birth also takes ":", and Delete clears it.
-    InputFilter::install(edGeboren, InputKind::Datum, {}, {.dateAcceptsColon = true, .deleteClearsDate = true});
-    connect(edGeboren, &QLineEdit::editingFinished, this, &TPersonForm::birthDateLeft);
+    // Type filter and sort buttons
+    connect(ui->cbTypWahl, &kit::TypeFilter::typeChosen, this, [this]() {
+        // Input that blocks the change stays; so does the old filter.
+        kit::Guarded(
+            this, QStringLiteral("TPersonForm.cbTypWahlChange"),
+            [this]() {
+                applyFilter();
+                ui->cbTypWahl->accept();
+            },
+            [this]() { ui->cbTypWahl->revert(); });
+    });
+    connect(ui->sbName, &QToolButton::clicked, this, kit::Guard(this, "TPersonForm.sbNameClick", [this]() { SetSortMode(0); }));
+    connect(ui->sbNummer, &QToolButton::clicked, this, kit::Guard(this, "TPersonForm.sbNummerClick", [this]() { SetSortMode(1); }));
 
     // Lookup combos write their code at once, so that the rules that depend on them follow.
-    connect(cbTyp, &QComboBox::activated, this, [this](int i) {
-        guarded("TPersonForm.cbTypChange", [&]() {
+    connect(ui->cbTyp, &QComboBox::activated, this, [this](int i) {
+        kit::Guarded(this, QStringLiteral("TPersonForm.cbTypChange"), [this, i]() {
             if (Personen->isEditing())
-                Personen->fieldByName(QStringLiteral("TYP")).setValue(cbTyp->itemData(i));
+                Personen->fieldByName(QStringLiteral("TYP")).setValue(ui->cbTyp->itemData(i));
         });
     });
-    connect(cbAnrede, &QComboBox::activated, this, [this]() { guarded("TPersonForm.cbAnredeChange", [this]() { salutationChosen(); }); });
+    connect(ui->cbAnrede, &QComboBox::activated, this, kit::Guard(this, "TPersonForm.cbAnredeChange", [this]() { salutationChosen(); }));
+    connect(ui->edGeboren, &QLineEdit::editingFinished, this, &TPersonForm::birthDateLeft);
 
-    // Company field
-    connect(edFirma, &QLineEdit::textEdited, this, [this]() { edFirma->setModified(true); });
-    connect(edFirma, &QLineEdit::editingFinished, this, [this]() {
-        if (!edFirma->isModified())
+    // Mail and company
+    connect(ui->sbEmail, &QToolButton::clicked, this, kit::Guard(this, "TPersonForm.sbEmailClick", [this]() { SendMail(); }));
+    connect(ui->sbFirma, &QToolButton::clicked, this, kit::Guard(this, "TPersonForm.sbFirmaClick", [this]() { OpenCompany(); }));
+    connect(ui->sbFirmaWaehlen, &QToolButton::clicked, this,
+            kit::Guard(this, "TPersonForm.sbFirmaWaehlenClick", [this]() { PickCompany(); }));
+    connect(ui->edFirma, &QLineEdit::textEdited, this, [this]() { ui->edFirma->setModified(true); });
+    connect(ui->edFirma, &QLineEdit::editingFinished, this, [this]() {
+        if (!ui->edFirma->isModified())
             return;
-        edFirma->setModified(false);
-        try {
-            CompanyNameEntered(edFirma->text());
-        } catch (...) {
-            Systools::HandleException(QStringLiteral("TPersonForm.edFirmaExit"), this, false);
-        }
+        ui->edFirma->setModified(false);
+        kit::Guarded(this, QStringLiteral("TPersonForm.edFirmaExit"), [this]() { CompanyNameEntered(ui->edFirma->text()); });
     });
 
     // Type rules and the company name follow the record.
@@ -494,13 +222,6 @@ void TPersonForm::buildUi()
         if (name == QLatin1String("FIRMEN_ID") || name == QLatin1String("TYP"))
             showCompany();
     });
-
-    setBinder(Binder);
-    setNavigator(Navigator);
-    setPages(PageControl);
-    setCharacteristicFields(lbZusatz1, edZusatz1, lbZusatz2, edZusatz2);
-    addPickButton(sbFirmaWaehlen);
-    resize(1000, 620);
 }
 
 // ---- lifecycle ----
@@ -511,18 +232,12 @@ void TPersonForm::CreateLists()
     Nationalitaeten.Clear();
     FirmenTypen.Clear();
     PersonenTypen.Clear();
-    TypWahlListe.Clear();
 }
 
 void TPersonForm::FreeLists()
 {
     CreateLists();
     m_companies.clear();
-}
-
-void TPersonForm::ArrangePanels()
-{
-    PageControl->setCurrentIndex(0);
 }
 
 void TPersonForm::ApplyUserType()
@@ -535,20 +250,19 @@ void TPersonForm::OpenDataSets()
 {
     kit::RecordForm::OpenDataSets();
     // The lookups of the creation's global change have filled the type boxes already.
-    if (cbTypWahl->count() == 0)
+    if (ui->cbTypWahl->count() == 0)
         fillTypeCombos();
 }
 
 void TPersonForm::ApplyMacros()
 {
-    const int ft = filterType();
-    const QString typeClause = ft != 0 ? QStringLiteral(" and (Typ = %1)").arg(ft) : QString();
-    Personen->setMacro(QStringLiteral("Where"),
-                       m_sweep > 0 ? QString() : QStringLiteral(" where (DD is NULL) %1").arg(typeClause));
+    const QString types = typeClause(filterType());
+    Personen->setMacro(QStringLiteral("Where"), m_sweep > 0 ? QString() : QStringLiteral(" where (DD is NULL) %1").arg(types));
     // The company restriction narrows the list only: a person moved to another company meanwhile
     // stays readable on the record side.
-    const QString companyClause = m_firmenId > 0 ? QStringLiteral(" and (FIRMEN_ID = %1)").arg(m_firmenId) : QString();
-    PersonenList->setMacro(QStringLiteral("Where"), typeClause + companyClause);
+    const qint64 company = Firmen_ID();
+    const QString companyClause = company > 0 ? QStringLiteral(" and (FIRMEN_ID = %1)").arg(company) : QString();
+    PersonenList->setMacro(QStringLiteral("Where"), types + companyClause);
     PersonenList->setMacro(QStringLiteral("Order"),
                            QStringLiteral("order by ")
                                + (m_sortMode == 1 ? QStringLiteral("IdentNr, Nachname, Vorname")
@@ -562,83 +276,51 @@ void TPersonForm::LoadLookups()
     dm->GetGlobalStrings(QStringLiteral("Anrede"), Anreden, 0);
     dm->GetStrings(QStringLiteral("APP$Firmentyp"), FirmenTypen, 0);
     dm->GetStrings(QStringLiteral("APP$Personentyp"), PersonenTypen, 0);
-    cbNationalitaet->clear();
-    for (int i = 0; i < Nationalitaeten.Count(); ++i)
-        cbNationalitaet->addItem(Nationalitaeten.Strings(i), Nationalitaeten.Strings(i));
-    cbAnrede->clear();
-    for (int i = 0; i < Anreden.Count(); ++i)
-        cbAnrede->addItem(Anreden.Strings(i), Anreden.Strings(i));
+    // Salutation and nationality are stored as their texts.
+    for (auto [combo, list] : {std::pair{ui->cbNationalitaet, &Nationalitaeten}, std::pair{ui->cbAnrede, &Anreden}}) {
+        combo->clear();
+        for (int i = 0; i < list->Count(); ++i)
+            combo->addItem(list->Strings(i), list->Strings(i));
+    }
     fillTypeCombos();
 }
 
 void TPersonForm::fillTypeCombos()
 {
-    // The filter keeps its type when that type is still in the list.
-    const int keep = filterType();
-    cbTyp->clear();
-    for (int i = 0; i < PersonenTypen.Count(); ++i)
-        cbTyp->addItem(PersonenTypen.Strings(i), PersonenTypen.Objects(i));
-    TypWahlListe = PersonenTypen;
-    TypWahlListe.InsertObject(0, kAllPersons, 0);
-    {
-        QSignalBlocker block(cbTypWahl);
-        cbTypWahl->clear();
-        cbTypWahl->addItems(TypWahlListe.Texts());
-        const int at = TypWahlListe.IndexOfObject(keep);
-        cbTypWahl->setCurrentIndex(at >= 0 ? at : 0);
-        m_filterIndex = cbTypWahl->currentIndex();
-    }
-    if (keep != 0 && TypWahlListe.IndexOfObject(keep) < 0)
-        selectFilter(0, Personen->isOpen());
-    Binder->refresh();
+    kit::RefillLookups(this, {{kTypeLookup, &PersonenTypen}});
+    // The filter keeps its type when that type is still in the list; otherwise it shows all persons.
+    if (!ui->cbTypWahl->setTypes(kAllPersons, PersonenTypen) && Personen->isOpen())
+        applyFilter();
+    binder()->refresh();
 }
 
 void TPersonForm::FMIGlobalChanged(TFormModuleInfo *sender, int flags)
 {
     kit::RecordForm::FMIGlobalChanged(sender, flags);
-    const bool ro = FMI->ReadOnly();
-    edFirma->setReadOnly(ro);
-    sbFirmaWaehlen->setEnabled(!ro);
+    // The company field is no bound field: read-only users only read it.
+    ui->edFirma->setReadOnly(FMI->ReadOnly());
 }
 
 // ---- filter and sort ----
 
-int TPersonForm::TypWahl() const { return cbTypWahl->currentIndex(); }
+int TPersonForm::TypWahl() const { return ui->cbTypWahl->currentIndex(); }
 
 void TPersonForm::setTypWahl(int index)
 {
-    if (index >= 0 && index < cbTypWahl->count())
-        selectFilter(index, true);
+    if (index < 0 || index >= ui->cbTypWahl->count())
+        return;
+    ui->cbTypWahl->setEntry(index);
+    applyFilter();
+    ui->cbTypWahl->accept();
 }
 
-int TPersonForm::PersTyp() const { return filterType(); }
+std::optional<int> TPersonForm::filterType() const { return ui->cbTypWahl->type(); }
 
-int TPersonForm::filterType() const
+void TPersonForm::selectFilter(std::optional<int> type)
 {
-    const int i = cbTypWahl ? cbTypWahl->currentIndex() : -1;
-    return i > 0 ? int(TypWahlListe.Objects(i)) : 0;
-}
-
-void TPersonForm::guarded(const char *context, const std::function<void()> &fn, const std::function<void()> &onError)
-{
-    try {
-        fn();
-    } catch (...) {
-        if (onError)
-            onError();
-        Systools::HandleException(QString::fromLatin1(context), this, false);
-    }
-}
-
-void TPersonForm::selectFilter(int index, bool apply)
-{
-    {
-        QSignalBlocker block(cbTypWahl);
-        cbTypWahl->setCurrentIndex(qMax(0, index));
-    }
-    m_filterIndex = cbTypWahl->currentIndex();
-    if (apply)
-        applyFilter();
+    ui->cbTypWahl->setType(type);
+    applyFilter();
+    ui->cbTypWahl->accept();
 }
 
 void TPersonForm::applyFilter()
@@ -649,29 +331,23 @@ void TPersonForm::applyFilter()
     if (Personen->isEditing())
         Personen->post();
     const qint64 id = currentOrListID();
-    const int ft = filterType();
+    const std::optional<int> ft = filterType();
     // A person of another type is not in the filtered list: no need to search for it.
-    const bool keep = id > 0 && (ft == 0 || currentType() == ft);
-    Systools::WaitCursor();
-    try {
-        ReopenDataSets(keep ? id : 0);
-    } catch (...) {
-        Systools::RestoreCursor();
-        throw;
-    }
-    Systools::RestoreCursor();
+    const bool keep = id > 0 && (!ft || currentType() == *ft);
+    kit::WaitCursor wait;
+    ReopenDataSets(keep ? id : 0);
 }
 
 void TPersonForm::SetSortMode(int mode)
 {
     m_sortMode = mode == 1 ? 1 : 0;
-    sbName->setChecked(m_sortMode == 0);
-    sbNummer->setChecked(m_sortMode == 1);
+    ui->sbName->setChecked(m_sortMode == 0);
+    ui->sbNummer->setChecked(m_sortMode == 1);
     if (PersonenList->isOpen()) {
         if (Personen->isEditing())
             Personen->post();
         const qint64 id = currentOrListID();
-        FormLock lock(this);
+        kit::FormLock lock(this);
         ApplyMacros();
         PersonenList->close();
         PersonenList->open();
@@ -700,59 +376,46 @@ int TPersonForm::currentType() const
     return Personen->fieldByName(QStringLiteral("TYP")).value().toInt();
 }
 
-// ---- arguments and properties ----
+// ---- arguments, properties and the dossier page ----
 
 void TPersonForm::FMIExecute(TFormModuleInfo *, QWidget *, const QVariantList &args, int last)
 {
-    if (last < 0 || args.isEmpty()) {
-        m_filterFixed = false;
-        cbTypWahl->setVisible(true);
-        cbTyp->setEnabled(true);
-        if (cbTypWahl->currentIndex() != 0)
-            selectFilter(0, true);
-        ShowPage(0);
-        ExecuteDefault({}, -1, true);
-        return;
-    }
+    const bool withArgs = last >= 0 && !args.isEmpty();
     qint64 personId = 0;
-    QString typeText;
-    const QVariant a0 = args.at(0);
-    const bool a0IsInt = a0.typeId() == QMetaType::Int || a0.typeId() == QMetaType::LongLong
-                         || a0.typeId() == QMetaType::UInt || a0.typeId() == QMetaType::ULongLong;
-    if (a0IsInt)
-        personId = a0.toLongLong();
-    else
-        typeText = Systools::GetVarString(args, last, 0);
-    if (last >= 1 && args.size() > 1) {
-        const QVariant a1 = args.at(1);
-        if (a1.typeId() == QMetaType::QString)
-            typeText = a1.toString();
+    // A type named by the arguments fixes the filter: the filter box is hidden, the type of a
+    // person cannot be changed.
+    std::optional<int> fixed;
+    if (withArgs) {
+        QString typeText;
+        const QVariant a0 = args.at(0);
+        const bool a0IsInt = a0.typeId() == QMetaType::Int || a0.typeId() == QMetaType::LongLong
+                             || a0.typeId() == QMetaType::UInt || a0.typeId() == QMetaType::ULongLong;
+        if (a0IsInt)
+            personId = a0.toLongLong();
         else
-            m_typ = a1.toInt();
+            typeText = Systools::GetVarString(args, last, 0);
+        if (last >= 1 && args.size() > 1) {
+            const QVariant a1 = args.at(1);
+            if (a1.typeId() == QMetaType::QString)
+                typeText = a1.toString();
+            else
+                m_typ = a1.toInt();
+        }
+        bool isNumber = false;
+        const int typeValue = typeText.trimmed().toInt(&isNumber);
+        const int at = isNumber && typeValue >= 0 ? PersonenTypen.IndexOfObject(typeValue)
+                                                  : PersonenTypen.IndexOf(typeText.trimmed());
+        if (at >= 0)
+            fixed = int(PersonenTypen.Objects(at));
     }
-    bool isNumber = false;
-    int typeValue = typeText.trimmed().toInt(&isNumber);
-    if (!isNumber)
-        typeValue = -2;
-    int index = -1;
-    if (typeValue >= 0)
-        index = TypWahlListe.IndexOfObject(typeValue);
-    else
-        index = TypWahlListe.IndexOf(typeText.trimmed());
-    if (index > 0) {
-        m_filterFixed = true;
-        cbTypWahl->setVisible(false);
-        cbTyp->setEnabled(false);
-    } else {
-        index = 0;
-        m_filterFixed = false;
-        cbTypWahl->setVisible(true);
-        cbTyp->setEnabled(true);
-    }
-    if (index != cbTypWahl->currentIndex())
-        selectFilter(index, true);
+    ui->cbTypWahl->setVisible(!fixed);
+    ui->cbTyp->setEnabled(!fixed);
+    if (fixed != filterType())
+        selectFilter(fixed);
     ShowPage(0);
-    if (personId != 0)
+    if (!withArgs)
+        ExecuteDefault({}, -1, true);
+    else if (personId != 0)
         ExecuteDefault({QVariant(qlonglong(personId))}, 0, true);
 }
 
@@ -762,29 +425,22 @@ void TPersonForm::setPerson_ID(qint64 id)
         ExecuteDefault({QVariant(qlonglong(id))}, 0, true);
 }
 
-void TPersonForm::setFirmen_ID(qint64 id)
+void TPersonForm::setSubject(const kit::Subject &subject)
 {
-    const qint64 company = id > 0 ? id : 0;
-    if (company == 0 && m_firmenId == 0)
-        return;
-    if (!PersonenList->isOpen()) {
-        m_firmenId = company;
+    const qint64 company = subject.isCompany() ? subject.id : 0;
+    if ((company == 0 && Firmen_ID() == 0) || !PersonenList->isOpen()) {
+        m_subject = subject;
         return;
     }
     // Pending input is saved before the list changes under it; a failing post keeps the old
     // restriction together with the input.
     if (Personen->isEditing())
         Personen->post();
+    // Lifting the restriction keeps the person; a company shows its first person.
     const qint64 keepId = company == 0 ? currentOrListID() : 0;
-    m_firmenId = company;
-    Systools::WaitCursor();
-    try {
-        ReopenDataSets(keepId);
-    } catch (...) {
-        Systools::RestoreCursor();
-        throw;
-    }
-    Systools::RestoreCursor();
+    m_subject = subject;
+    kit::WaitCursor wait;
+    ReopenDataSets(keepId);
 }
 
 // ---- record events ----
@@ -794,10 +450,10 @@ void TPersonForm::NewRecord(db::DataSet &ds)
     if (GetLocked())
         return;
     ds.fieldByName(QStringLiteral("LAND")).setValue(QStringLiteral("D"));
-    ds.fieldByName(QStringLiteral("TYP")).setValue(QVariant(qlonglong(filterType())));
+    ds.fieldByName(QStringLiteral("TYP")).setValue(QVariant(qlonglong(filterType().value_or(0))));
     ds.fieldByName(QStringLiteral("GESCHLECHT")).setValue(QVariant(qlonglong(0)));
-    if (m_firmenId > 0)
-        ds.fieldByName(QStringLiteral("FIRMEN_ID")).setValue(QVariant(qlonglong(m_firmenId)));
+    if (Firmen_ID() > 0)
+        ds.fieldByName(QStringLiteral("FIRMEN_ID")).setValue(QVariant(qlonglong(Firmen_ID())));
     if (Nationalitaeten.Count() > 0)
         ds.fieldByName(QStringLiteral("NATIONALITAET")).setValue(Nationalitaeten.Strings(0));
     ShowPage(0);
@@ -831,23 +487,20 @@ void TPersonForm::BeforePost(db::DataSet &ds)
 void TPersonForm::typeChanged()
 {
     const int typ = currentType();
-    const bool branch = isBranchType(typ);
     const QString numberCaption = isDoctorType(typ) ? kIkCaption : kNumberCaption;
-    sbNummer->setText(numberCaption);
-    lbNummer->setText(numberCaption.trimmed());
-    edIdentNr->setReadOnly(branch && !User::IsPrivileged());
-    {
-        QSignalBlocker block(cbTyp);
-        const int i = cbTyp->findData(qlonglong(typ));
-        cbTyp->setCurrentIndex(i >= 0 ? i : cbTyp->findData(typ));
-    }
+    ui->sbNummer->setText(numberCaption);
+    ui->lbNummer->setText(numberCaption.trimmed());
+    ui->edIdentNr->setReadOnly(isBranchType(typ) && !User::IsPrivileged());
+    QSignalBlocker block(ui->cbTyp);
+    const int i = ui->cbTyp->findData(qlonglong(typ));
+    ui->cbTyp->setCurrentIndex(i >= 0 ? i : ui->cbTyp->findData(typ));
 }
 
 void TPersonForm::salutationChosen()
 {
     if (!Personen->isEditing())
         return;
-    const int i = Anreden.IndexOf(cbAnrede->currentText());
+    const int i = Anreden.IndexOf(ui->cbAnrede->currentText());
     if (i < 0)
         return;
     Personen->fieldByName(QStringLiteral("GESCHLECHT")).setValue(QVariant(qlonglong(Anreden.Objects(i) != 0 ? 1 : 0)));
@@ -855,24 +508,21 @@ void TPersonForm::salutationChosen()
 
 void TPersonForm::birthDateLeft()
 {
-    const QString text = edGeboren->text();
+    const QString text = ui->edGeboren->text();
     if (text.trimmed().isEmpty())
         return;
     bool ok = false;
     const QString norm = kit::NormalizeDateText(text, QDate::currentDate(), &ok);
     if (ok) {
         if (norm != text)
-            edGeboren->setText(norm);
+            ui->edGeboren->setText(norm);
         return;
     }
     // No date: the user is told, and the typed text stays for correction (saving it as it is
     // is refused with the same message, so nothing wrong is stored).
-    try {
-        throw db::DbError(db::DbError::Kind::Conversion,
-                          QStringLiteral("\u201E%1\u201C ist kein gültiges Datum.").arg(text));
-    } catch (...) {
-        Systools::HandleException(QStringLiteral("TPersonForm.GEBOREN_AM"), this, false);
-    }
+    kit::Guarded(this, QStringLiteral("TPersonForm.GEBOREN_AM"), [&text]() {
+        throw db::DbError(db::DbError::Kind::Conversion, QStringLiteral("\u201E%1\u201C ist kein gültiges Datum.").arg(text));
+    });
 }
 
 // ---- company ----
@@ -902,13 +552,10 @@ void TPersonForm::companiesOpened()
 
 void TPersonForm::showCompany()
 {
-    if (!edFirma)
-        return;
     const qint64 id = Personen->isOpen() && Personen->recNo() >= 0
                           ? Personen->fieldByName(QStringLiteral("FIRMEN_ID")).value().toLongLong()
                           : 0;
     const int typ = currentType();
-    const bool branch = typ == 1 || typ == 2;
     QString name, button;
     auto it = m_companies.constFind(id);
     if (id > 0 && it != m_companies.constEnd()) {
@@ -917,10 +564,10 @@ void TPersonForm::showCompany()
     }
     // A company deleted meanwhile shows no name; the button then offers the plain caption.
     if (button.isEmpty())
-        button = isBranchType(typ) || branch ? QStringLiteral("Filiale") : QStringLiteral("Firma");
-    sbFirma->setText(button);
-    if (!edFirma->isModified())
-        edFirma->setText(name);
+        button = isBranchType(typ) ? QStringLiteral("Filiale") : QStringLiteral("Firma");
+    ui->sbFirma->setText(button);
+    if (!ui->edFirma->isModified())
+        ui->edFirma->setText(name);
 }
 
 void TPersonForm::CompanyNameEntered(const QString &text)
@@ -979,7 +626,7 @@ void TPersonForm::PickCompany()
     bool picked = false;
     qint64 pickedId = 0;
     try {
-        picked = Suchtool::PopupSuchForm(0, edFirma->height(), edFirma, 0, Firmen, QStringLiteral("KURZBEZEICHNUNG"), 5);
+        picked = Suchtool::PopupSuchForm(0, ui->edFirma->height(), ui->edFirma, 0, Firmen, QStringLiteral("KURZBEZEICHNUNG"), 5);
         if (picked && Firmen->recNo() >= 0)
             pickedId = Firmen->fieldByName(QStringLiteral("ID")).value().toLongLong();
     } catch (...) {
@@ -999,7 +646,7 @@ void TPersonForm::PickCompany()
     if (!Personen->isEditing())
         Personen->edit();
     Personen->fieldByName(QStringLiteral("FIRMEN_ID")).setValue(QVariant(qlonglong(pickedId)));
-    edFirma->setModified(false);
+    ui->edFirma->setModified(false);
     showCompany();
 }
 
@@ -1026,12 +673,12 @@ void TPersonForm::NavigatorClick(int button, bool &handled)
     case TExtNavigator::nbInsert:
         handled = true;
         Personen->append();
-        edNachname->setFocus();
+        ui->edNachname->setFocus();
         return;
     case TExtNavigator::nbEdit:
         handled = true;
         Personen->edit();
-        edNachname->setFocus();
+        ui->edNachname->setFocus();
         return;
     case TExtNavigator::nbCancel:
     case TExtNavigator::nbRefresh: {
@@ -1039,7 +686,7 @@ void TPersonForm::NavigatorClick(int button, bool &handled)
         const qint64 id = currentOrListID();
         if (Personen->isEditing())
             Personen->cancel();
-        edFirma->setModified(false);
+        ui->edFirma->setModified(false);
         ReopenDataSets(id, true);
         return;
     }
@@ -1061,11 +708,11 @@ void TPersonForm::MaintenanceSweep()
     if (Personen->isEditing())
         Personen->post();
     const qint64 keep = currentOrListID();
-    Systools::WaitCursor();
+    kit::WaitCursor wait;
     Lock(true);
     ++m_sweep;
     int repaired = 0, removed = 0;
-    try {
+    kit::Guarded(this, QStringLiteral("TPersonForm.Wartung"), [&]() {
         setKeyedRecord(false);
         ApplyMacros();
         Personen->close();
@@ -1151,19 +798,12 @@ void TPersonForm::MaintenanceSweep()
                 }
             }
         }
-    } catch (...) {
-        Systools::HandleException(QStringLiteral("TPersonForm.Wartung"), this, false);
-    }
+    });
     --m_sweep;
     Personen->close();
     setKeyedRecord(true);
     Lock(false);
-    try {
-        ReopenDataSets(keep, true);
-    } catch (...) {
-        Systools::HandleException(QStringLiteral("TPersonForm.Wartung"), this, false);
-    }
-    Systools::RestoreCursor();
+    kit::Guarded(this, QStringLiteral("TPersonForm.Wartung"), [&]() { ReopenDataSets(keep, true); });
     Systools::Dbg(QStringLiteral("Personen-Wartung: %1 repariert, %2 entfernt").arg(repaired).arg(removed));
 }
 
@@ -1171,7 +811,7 @@ void TPersonForm::MaintenanceSweep()
 
 void TPersonForm::AssignBranch()
 {
-    try {
+    kit::Guarded(this, QStringLiteral("Person.nbFilialeClick"), [this]() {
         if (Personen->isEditing())
             Personen->post();
         TransRead->ensureStarted();
@@ -1195,14 +835,12 @@ void TPersonForm::AssignBranch()
         }
         ReopenDataSets(currentOrListID());
         Dialogs::message(this, QStringLiteral("Offenen Mitarbeiter der Firma des Mandanten zugeordnet."));
-    } catch (...) {
-        Systools::HandleException(QStringLiteral("Person.nbFilialeClick"), this, false);
-    }
+    });
 }
 
 void TPersonForm::SendMail()
 {
-    QString address = edEmail->text().trimmed();
+    QString address = ui->edEmail->text().trimmed();
     if (address.isEmpty() && Personen->isOpen() && Personen->recNo() >= 0)
         address = Personen->fieldByName(QStringLiteral("EMAIL")).asString().trimmed();
     kit::OpenMail(address);
@@ -1210,52 +848,52 @@ void TPersonForm::SendMail()
 
 void TPersonForm::ExportPerson()
 {
-    const int ft = filterType();
-    Systools::WaitCursor();
-    struct Restore { ~Restore() { Systools::RestoreCursor(); } } restore;
-    try {
+    const std::optional<int> ft = filterType();
+    kit::WaitCursor wait;
+    bool opened = false;
+    kit::Guarded(this, QStringLiteral("Person.ExportPerson2"), [&]() {
         TransRead->ensureStarted();
         QPersonExport->close();
-        QPersonExport->setMacro(QStringLiteral("FILTER"), ft != 0 ? QStringLiteral(" and (Typ = %1)").arg(ft) : QString());
+        QPersonExport->setMacro(QStringLiteral("FILTER"), typeClause(ft));
         QPersonExport->open();
-    } catch (...) {
-        Systools::HandleException(QStringLiteral("Person.ExportPerson2"), this, false);
+        opened = true;
+    });
+    if (!opened)
         return;
-    }
-    try {
-        QString name = QStringLiteral("Personen");
-        if (ft != 0) {
-            name = cbTypWahl->currentText();
-            name.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
-            name.replace(QLatin1Char('/'), QLatin1Char('-'));
-            name = name.trimmed();
-        }
-        const QString dir = Cfg::GetCompValue(this, QStringLiteral("ExportDir")).toString();
-        const QString start = dir.isEmpty() ? name + QStringLiteral(".csv") : QDir(dir).filePath(name + QStringLiteral(".csv"));
-        Systools::RestoreCursor();
-        QString path = Dialogs::saveFile(this, QStringLiteral("Personendaten exportieren"), start,
-                                         QStringLiteral("CSV-Datei (*.csv);;Textdatei (*.txt);;alle Dateien (*.*)"));
-        Systools::WaitCursor();
-        if (path.isEmpty()) {
+    kit::Guarded(
+        this, QStringLiteral("Person.ExportPerson1"),
+        [&]() {
+            QString name = QStringLiteral("Personen");
+            if (ft) {
+                name = ui->cbTypWahl->currentText();
+                name.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+                name.replace(QLatin1Char('/'), QLatin1Char('-'));
+                name = name.trimmed();
+            }
+            const QString dir = Cfg::GetCompValue(this, QStringLiteral("ExportDir")).toString();
+            const QString start = dir.isEmpty() ? name + QStringLiteral(".csv") : QDir(dir).filePath(name + QStringLiteral(".csv"));
+            Systools::RestoreCursor();
+            QString path = Dialogs::saveFile(this, QStringLiteral("Personendaten exportieren"), start,
+                                             QStringLiteral("CSV-Datei (*.csv);;Textdatei (*.txt);;alle Dateien (*.*)"));
+            Systools::WaitCursor();
+            if (path.isEmpty()) {
+                QPersonExport->close();
+                return;
+            }
+            if (QFileInfo(path).suffix().isEmpty())
+                path += QStringLiteral(".csv");
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                throw std::runtime_error(QStringLiteral("Die Datei \u201E%1\u201C kann nicht angelegt werden: %2")
+                                             .arg(path, kit::FileErrorText(file)).toStdString());
+            Personen::WriteCsv(*QPersonExport, file);
             QPersonExport->close();
-            return;
-        }
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".csv");
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error(QStringLiteral("Die Datei \u201E%1\u201C kann nicht angelegt werden: %2")
-                                         .arg(path, kit::FileErrorText(file)).toStdString());
-        Personen::WriteCsv(*QPersonExport, file);
-        QPersonExport->close();
-        if (!file.commit())
-            throw std::runtime_error(QStringLiteral("Die Datei \u201E%1\u201C kann nicht geschrieben werden: %2")
-                                         .arg(path, kit::FileErrorText(file)).toStdString());
-        const QFileInfo fi(path);
-        Cfg::SetCompValue(this, QStringLiteral("ExportDir"), fi.absolutePath());
-        Cfg::SetCompValue(this, QStringLiteral("ExportFileName"), fi.fileName());
-    } catch (...) {
-        QPersonExport->close();
-        Systools::HandleException(QStringLiteral("Person.ExportPerson1"), this, false);
-    }
+            if (!file.commit())
+                throw std::runtime_error(QStringLiteral("Die Datei \u201E%1\u201C kann nicht geschrieben werden: %2")
+                                             .arg(path, kit::FileErrorText(file)).toStdString());
+            const QFileInfo fi(path);
+            Cfg::SetCompValue(this, QStringLiteral("ExportDir"), fi.absolutePath());
+            Cfg::SetCompValue(this, QStringLiteral("ExportFileName"), fi.fileName());
+        },
+        [this]() { QPersonExport->close(); });
 }

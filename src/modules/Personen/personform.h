@@ -1,32 +1,27 @@
 #pragma once
 // The person register: employees, clients, doctors and contact persons, with a type filter, two
 // sort modes, the company of a person, the branch assignment, the maintenance sweep of the system
-// user and the CSV export.
+// user and the CSV export. Laid out in personform.ui. In the company dossier it is the page
+// "Ansprechpartner": its subject restricts the list to the company's persons.
 
 #include "host/shellware/moduleinfo.h"
 #include "host/shellware/tstrings.h"
+#include "kit/embeddedpage.h"
 #include "kit/recordform.h"
 
 #include <QHash>
-#include <QPointer>
-#include <functional>
+#include <memory>
+#include <optional>
 
 class QAction;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTableView;
-class QTabWidget;
 class QToolBar;
-class QToolButton;
-class TExtNavigator;
-namespace db { class DataSet; class DataSetModel; class FieldBinder; class Query; }
+namespace Ui { class TPersonForm; }
+namespace db { class DataSet; class Query; }
 
-class TPersonForm : public kit::RecordForm
+class TPersonForm : public kit::RecordForm, public kit::EmbeddedPage
 {
     Q_OBJECT
+    Q_INTERFACES(kit::EmbeddedPage)
     Q_PROPERTY(qint64 Person_ID READ Person_ID WRITE setPerson_ID)
     Q_PROPERTY(int Typ READ Typ WRITE setTyp)
     Q_PROPERTY(int TypWahl READ TypWahl WRITE setTypWahl)
@@ -43,12 +38,19 @@ public:
     void setTyp(int t) { m_typ = t; }
     int TypWahl() const;
     void setTypWahl(int index);
-    int PersTyp() const;
+    int PersTyp() const { return filterType().value_or(0); }
     // The company the form is restricted to (0: none). Writing an ID above 0 shows only that
     // company's persons and stands on the first of them; 0 or below lifts the restriction. New
-    // persons get the company while the restriction holds.
-    qint64 Firmen_ID() const { return m_firmenId; }
-    void setFirmen_ID(qint64 id);
+    // persons get the company while the restriction holds. The same as setSubject.
+    qint64 Firmen_ID() const { return m_subject.isCompany() ? m_subject.id : 0; }
+    void setFirmen_ID(qint64 id) { setSubject(kit::Subject::company(id)); }
+
+    // The dossier page: a company restricts the list as Firmen_ID does, no company (or one not
+    // saved yet) lifts the restriction. Pending input is saved first; when that fails, the
+    // error is thrown and the old subject stays together with the input.
+    void setSubject(const kit::Subject &subject) override;
+    kit::Subject subject() const override { return m_subject; }
+    bool savePage() override { return SavePending(); }
 
     // Sort modes: 0 by name, 1 by person number.
     void SetSortMode(int mode);
@@ -75,33 +77,15 @@ public:
     db::Query *QPersonExport = nullptr;
     db::Query *dtsGetZentrale = nullptr;
     db::Query *QSetStammFiliale = nullptr;
-    db::FieldBinder *Binder = nullptr;
-    db::DataSetModel *ListModel = nullptr;
 
-    // Controls
+    // The toolbar the host shows while the form is active.
     QToolBar *ToolsToolbar = nullptr;
-    TExtNavigator *Navigator = nullptr;
-    QComboBox *cbTypWahl = nullptr;
-    QToolButton *sbName = nullptr, *sbNummer = nullptr;
     QAction *acExport = nullptr, *acFiliale = nullptr;
-    QTableView *Grid = nullptr;
-    QTabWidget *PageControl = nullptr;
-    QComboBox *cbAnrede = nullptr, *cbTyp = nullptr, *cbNationalitaet = nullptr;
-    QLineEdit *edNachname = nullptr, *edVorname = nullptr, *edIdentNr = nullptr, *edStrasse = nullptr,
-              *edLand = nullptr, *edPlz = nullptr, *edOrt = nullptr, *edTelefon1 = nullptr, *edTelefon2 = nullptr,
-              *edMobil = nullptr, *edTelefax = nullptr, *edEmail = nullptr, *edFunktion = nullptr,
-              *edFirma = nullptr, *edGeboren = nullptr, *edZusatz1 = nullptr, *edZusatz2 = nullptr,
-              *edBank = nullptr, *edBlz = nullptr, *edKonto = nullptr, *edArztBsnr = nullptr, *edArztNr = nullptr,
-              *edDC = nullptr, *edDM = nullptr;
-    QPlainTextEdit *meAdressenzusatz = nullptr, *meBemerkungen = nullptr;
-    QLabel *lbNummer = nullptr, *lbZusatz1 = nullptr, *lbZusatz2 = nullptr;
-    QToolButton *sbFirmaWaehlen = nullptr, *sbFirma = nullptr, *sbEmail = nullptr;
 
-    TStrings Anreden, Nationalitaeten, FirmenTypen, PersonenTypen, TypWahlListe;
+    TStrings Anreden, Nationalitaeten, FirmenTypen, PersonenTypen;
 
 protected:
     void CreateLists() override;
-    void ArrangePanels() override;
     void ApplyUserType() override;
     void OpenDataSets() override;
     void FreeLists() override;
@@ -114,24 +98,22 @@ protected:
     void FMIGlobalChanged(TFormModuleInfo *sender, int flags) override;
 
 private:
-    void buildUi();
-    // Runs a handler of a control: a failure becomes a German message (and `onError` undoes the
-    // control's change) instead of leaving the event loop.
-    void guarded(const char *context, const std::function<void()> &fn, const std::function<void()> &onError = {});
     void setupDataSets();
+    void buildUi();
     void fillTypeCombos();
-    void selectFilter(int index, bool apply);
+    void selectFilter(std::optional<int> type);
     void applyFilter();
     void typeChanged();
     void showCompany();
     void companiesOpened();
     int currentType() const;
-    int filterType() const;
+    std::optional<int> filterType() const;
     void salutationChosen();
     void birthDateLeft();
     qint64 currentOrListID() const;
     bool companyAlive(qint64 id);
 
+    std::unique_ptr<Ui::TPersonForm> ui;
     struct Company
     {
         QString name;
@@ -143,9 +125,7 @@ private:
     int m_sortMode = 0;
     int m_typ = 0;
     int m_sweep = 0;   // while > 0 the record dataset reads all rows, deleted ones included
-    bool m_filterFixed = false;
-    int m_filterIndex = 0;   // the filter entry the lists were last opened with
-    qint64 m_firmenId = 0;   // the company the lists are restricted to, 0 for none
+    kit::Subject m_subject;   // a company restricts the list
 };
 
 extern TPersonForm *PersonForm;

@@ -1,51 +1,27 @@
 #include "nummaskdlg.h"
+#include "ui_nummaskdlg.h"
 
 #include "kit/numbermask.h"
 
 #include <QDateTime>
-#include <QDialogButtonBox>
-#include <QEvent>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QVBoxLayout>
 
-namespace {
-// The mask column holds at most this many characters.
-constexpr int MaskMaxLength = 40;
-} // namespace
-
-TNumMaskDlg::TNumMaskDlg(const QString &mask, QWidget *parent) : QDialog(parent), m_original(mask)
+TNumMaskDlg::TNumMaskDlg(const QString &mask, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::NumMaskDlg>()), m_original(mask)
 {
-    setObjectName(QStringLiteral("NumMaskDlg"));
-    setWindowTitle(QStringLiteral("Maskenformat bearbeiten"));
-    setModal(true);
+    ui->setupUi(this);
+    edFormat = ui->edFormat;
+    btnReset = ui->btnReset;
+    lbBeispiele = ui->lbBeispiele;
+    seTestzaehler = ui->seTestzaehler;
+    edResultat = ui->edResultat;
+    // Named buttons with German captions, in the order the platform puts OK and Cancel.
+    btnOK = ui->buttonBox->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = ui->buttonBox->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
-    auto *lay = new QVBoxLayout(this);
-
-    auto *formatBox = new QGroupBox(QStringLiteral("Format"), this);
-    auto *fl = new QHBoxLayout(formatBox);
-    edFormat = new QLineEdit(formatBox);
-    edFormat->setObjectName(QStringLiteral("edFormat"));
-    edFormat->setMaxLength(MaskMaxLength);
     edFormat->setText(mask);
-    btnReset = new QPushButton(QStringLiteral("zurücksetzen"), formatBox);
-    btnReset->setObjectName(QStringLiteral("btnReset"));
-    btnReset->setAutoDefault(false);
-    fl->addWidget(edFormat, 1);
-    fl->addWidget(btnReset);
-    lay->addWidget(formatBox);
-
-    auto *exampleBox = new QGroupBox(QStringLiteral("Beispiele"), this);
-    auto *el = new QVBoxLayout(exampleBox);
-    lbBeispiele = new QListWidget(exampleBox);
-    lbBeispiele->setObjectName(QStringLiteral("lbBeispiele"));
     for (const QString &line : kit::NumberMaskExamples()) {
         const int eq = line.indexOf(QLatin1Char('='));
         auto *item = new QListWidgetItem(line.left(eq), lbBeispiele);
@@ -53,31 +29,7 @@ TNumMaskDlg::TNumMaskDlg(const QString &mask, QWidget *parent) : QDialog(parent)
         item->setToolTip(line.mid(eq + 1));
     }
     lbBeispiele->installEventFilter(this);
-    el->addWidget(lbBeispiele);
-    lay->addWidget(exampleBox, 1);
 
-    auto *testBox = new QGroupBox(QStringLiteral("Test"), this);
-    auto *tl = new QFormLayout(testBox);
-    seTestzaehler = new QSpinBox(testBox);
-    seTestzaehler->setObjectName(QStringLiteral("seTestzaehler"));
-    seTestzaehler->setRange(-1000000, 1000000);
-    seTestzaehler->setValue(1234);
-    edResultat = new QLineEdit(testBox);
-    edResultat->setObjectName(QStringLiteral("edResultat"));
-    edResultat->setReadOnly(true);
-    tl->addRow(QStringLiteral("Testzähler"), seTestzaehler);
-    tl->addRow(QStringLiteral("Resultat"), edResultat);
-    lay->addWidget(testBox);
-
-    auto *buttons = new QDialogButtonBox(this);
-    btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    lay->addWidget(buttons);
-
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(btnReset, &QPushButton::clicked, this, [this] { edFormat->setText(m_original); });
     connect(edFormat, &QLineEdit::textChanged, this, &TNumMaskDlg::evaluate);
     connect(seTestzaehler, &QSpinBox::valueChanged, this, &TNumMaskDlg::evaluate);
@@ -85,9 +37,12 @@ TNumMaskDlg::TNumMaskDlg(const QString &mask, QWidget *parent) : QDialog(parent)
             [this](QListWidgetItem *item) { TakeExample(lbBeispiele->row(item)); });
 
     evaluate();
+    // Every example in sight; the dialog as short as that allows.
     lbBeispiele->setMinimumHeight(lbBeispiele->sizeHintForRow(0) * lbBeispiele->count() + 2 * lbBeispiele->frameWidth() + 4);
-    resize(440, 0);
+    resize(width(), 0);
 }
+
+TNumMaskDlg::~TNumMaskDlg() = default;
 
 QString TNumMaskDlg::Mask() const { return edFormat->text(); }
 

@@ -4,18 +4,20 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QLineEdit;
 class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
+namespace Ui { class NumMaskDlg; }
 
 class TNumMaskDlg : public QDialog
 {
     Q_OBJECT
 public:
     explicit TNumMaskDlg(const QString &mask, QWidget *parent = nullptr);
+    ~TNumMaskDlg() override;
 
     // The mask as edited.
     QString Mask() const;
@@ -38,5 +40,6 @@ protected:
 
 private:
     void evaluate();
+    std::unique_ptr<Ui::NumMaskDlg> ui;
     QString m_original;
 };

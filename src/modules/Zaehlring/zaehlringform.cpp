@@ -1,8 +1,7 @@
 #include "zaehlringform.h"
+#include "ui_zaehlringform.h"
 
 #include "nummaskdlg.h"
-
-#include "kit/formfit.h"
 
 #include "host/shellware/dialogs.h"
 #include "host/shellware/extnavigator.h"
@@ -10,34 +9,28 @@
 #include "host/shellware/systools.h"
 #include "kit/entry/dateentry.h"
 #include "kit/entry/gridfit.h"
+#include "kit/formfit.h"
+#include "kit/guarded.h"
+#include "kit/recordform.h"
 #include "kit/registration.h"
+#include "kit/scoped.h"
 #include "kit/setupdatabase.h"
+#include "kit/uiform.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dberror.h"
 #include "platform/db/datasetmodel.h"
-#include "platform/dbwidgets/fieldbinder.h"
+#include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/dbwidgets/fieldbinder.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDateTime>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTableView>
 #include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 FD_REGISTER_FORM(TZaehlringForm, nullptr);
@@ -50,30 +43,18 @@ const QString kSelect = QStringLiteral(
     "(select N from SP_GET_NUMMER_INTERN('GEN_NUMMER_' || Z.ID, 0)) as N "
     "from ZAEHLRING Z ");
 
-// The text columns of this table keep empty strings; the grid and editors write them as typed.
-const QStringList kTextColumns = {QStringLiteral("IDENT"), QStringLiteral("RELATION_NAME"), QStringLiteral("FIELD_NAME"),
-                                  QStringLiteral("SUB_IDENT_FIELD"), QStringLiteral("FORMAT_MASKE")};
+// The columns a range is written with.
+const QString kColumns = QStringLiteral("ID, IDENT, SUB_IDENT, RELATION_NAME, FIELD_NAME, SUB_IDENT_FIELD, STARTWERT, "
+                                        "GUELTIG_VON, GUELTIG_BIS, EINDEUTIG, NUR_LESEN, FORMAT_MASKE, DC, DM");
 
-constexpr int IdentMaxLength = 60;
-constexpr int NameMaxLength = 40;
-constexpr int MaskMaxLength = 40;
-
-QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength = 0)
+db::DataSet *catalogue(QObject *parent, const char *name, db::Transaction *tr, const QString &select)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QComboBox *combo(QWidget *parent, const char *name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c->setMinimumContentsLength(12);
-    return c;
+    auto *ds = new db::DataSet(parent);
+    ds->setObjectName(QLatin1String(name));
+    ds->setTransaction(tr);
+    ds->setAllowedUpdateKinds(0);
+    ds->setSelectSql(select);
+    return ds;
 }
 
 } // namespace
@@ -93,9 +74,8 @@ bool TZaehlringForm::IdentCharAllowed(QChar c)
            || u == '\n' || u == '\r';
 }
 
-TZaehlringForm::TZaehlringForm(QWidget *parent) : TWin95Form(parent)
+TZaehlringForm::TZaehlringForm(QWidget *parent) : TWin95Form(parent), ui(std::make_unique<Ui::ZaehlringForm>())
 {
-    setWindowTitle(QStringLiteral("Nummernkreise"));
     FMI = new TFormModuleInfo(this);
     Describe(*FMI);
     FMI->OnExecute = [this](TFormModuleInfo *sender, QWidget *form, const QVariantList &args, int last) {
@@ -117,18 +97,9 @@ TZaehlringForm::TZaehlringForm(QWidget *parent) : TWin95Form(parent)
     dtsZaehlring->setGenerator(QStringLiteral("GEN_ZAEHLRING_ID"));
     dtsZaehlring->setSelectSql(kSelect + QStringLiteral("order by Z.IDENT, Z.SUB_IDENT, Z.GUELTIG_VON, Z.GUELTIG_BIS, Z.ID"));
     dtsZaehlring->setRefreshSql(kSelect + QStringLiteral("where Z.ID = :ID"));
-    dtsZaehlring->setInsertSql(QStringLiteral(
-        "insert into ZAEHLRING (ID, IDENT, SUB_IDENT, RELATION_NAME, FIELD_NAME, SUB_IDENT_FIELD, STARTWERT, "
-        "GUELTIG_VON, GUELTIG_BIS, EINDEUTIG, NUR_LESEN, FORMAT_MASKE, DC, DM) "
-        "values (:ID, :IDENT, :SUB_IDENT, :RELATION_NAME, :FIELD_NAME, :SUB_IDENT_FIELD, :STARTWERT, "
-        ":GUELTIG_VON, :GUELTIG_BIS, :EINDEUTIG, :NUR_LESEN, :FORMAT_MASKE, :DC, :DM)"));
     // A range another administrator saved since it was read is not overwritten: the update
-    // carries the DM it was read with and finds no row then; the dataset reports the conflict.
-    dtsZaehlring->setUpdateSql(QStringLiteral(
-        "update ZAEHLRING set IDENT = :IDENT, SUB_IDENT = :SUB_IDENT, RELATION_NAME = :RELATION_NAME, "
-        "FIELD_NAME = :FIELD_NAME, SUB_IDENT_FIELD = :SUB_IDENT_FIELD, STARTWERT = :STARTWERT, "
-        "GUELTIG_VON = :GUELTIG_VON, GUELTIG_BIS = :GUELTIG_BIS, EINDEUTIG = :EINDEUTIG, NUR_LESEN = :NUR_LESEN, "
-        "FORMAT_MASKE = :FORMAT_MASKE, DM = :DM where ID = :OLD_ID and DM is not distinct from :OLD_DM"));
+    // carries the DM it was read with; the dataset reports the conflict.
+    kit::SetWriteSql(dtsZaehlring, QStringLiteral("ZAEHLRING"), kColumns);
     dtsZaehlring->setDeleteSql(QStringLiteral("delete from ZAEHLRING where ID = :OLD_ID"));
     dtsZaehlring->props(QStringLiteral("IDENT")).label = QStringLiteral("Bezeichnung");
     dtsZaehlring->props(QStringLiteral("IDENT")).tag = 60;
@@ -139,34 +110,20 @@ TZaehlringForm::TZaehlringForm(QWidget *parent) : TWin95Form(parent)
     updZaehlring->setObjectName(QStringLiteral("updZaehlring"));
     updZaehlring->setSql(QStringLiteral("EXECUTE PROCEDURE SP_SET_NUMMER (:GENNAME, :NEUER_WERT)"));
 
-    dtsTables = new db::DataSet(this);
-    dtsTables->setObjectName(QStringLiteral("dtsTables"));
-    dtsTables->setTransaction(TransRead);
-    dtsTables->setAllowedUpdateKinds(0);
-    dtsTables->setSelectSql(QStringLiteral(
+    dtsTables = catalogue(this, "dtsTables", TransRead, QStringLiteral(
         "select trim(R.RDB$RELATION_NAME) as RELATION_NAME, R.RDB$DESCRIPTION as DESCRIPTION "
         "from RDB$RELATIONS R "
         "where R.RDB$RELATION_NAME not containing '$' and R.RDB$RELATION_NAME <> 'ZAEHLRING' "
         "and R.RDB$VIEW_BLR is null "
         "order by R.RDB$RELATION_NAME"));
-
-    dtsCharFields = new db::DataSet(this);
-    dtsCharFields->setObjectName(QStringLiteral("dtsCharFields"));
-    dtsCharFields->setTransaction(TransRead);
-    dtsCharFields->setAllowedUpdateKinds(0);
-    dtsCharFields->setSelectSql(QStringLiteral(
+    dtsCharFields = catalogue(this, "dtsCharFields", TransRead, QStringLiteral(
         "select trim(RF.RDB$FIELD_NAME) as FIELD_NAME "
         "from RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
         "where RF.RDB$RELATION_NAME = :RELATION_NAME and F.RDB$FIELD_TYPE in (14, 37) "
         "and coalesce(F.RDB$FIELD_SUB_TYPE, 0) = 0 "
         "order by RF.RDB$FIELD_NAME"));
     dtsCharFields->setParam(QStringLiteral("RELATION_NAME"), QString());
-
-    dtsIntegerFields = new db::DataSet(this);
-    dtsIntegerFields->setObjectName(QStringLiteral("dtsIntegerFields"));
-    dtsIntegerFields->setTransaction(TransRead);
-    dtsIntegerFields->setAllowedUpdateKinds(0);
-    dtsIntegerFields->setSelectSql(QStringLiteral(
+    dtsIntegerFields = catalogue(this, "dtsIntegerFields", TransRead, QStringLiteral(
         "select cast('' as varchar(63)) as FIELD_NAME from RDB$DATABASE "
         "union "
         "select trim(RF.RDB$FIELD_NAME) "
@@ -180,140 +137,42 @@ TZaehlringForm::TZaehlringForm(QWidget *parent) : TWin95Form(parent)
     dtsIntegerFields->setParam(QStringLiteral("IDENT"), QString());
 
     // ---- widgets ----
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 4, 4, 4);
+    ui->setupUi(this);
     ToolsToolbar = new QToolBar(this);
     ToolsToolbar->setObjectName(QStringLiteral("ToolsToolbar"));
     Navigator = new TExtNavigator(ToolsToolbar);
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setDataSet(dtsZaehlring);
     ToolsToolbar->addWidget(Navigator);
-    lay->addWidget(ToolsToolbar);
-    lbNurLesen = new QLabel(QStringLiteral("Nur Lesezugriff: Ihr Benutzer darf Nummernkreise nicht ändern."), this);
-    lbNurLesen->setObjectName(QStringLiteral("lbNurLesen"));
-    lbNurLesen->setStyleSheet(QStringLiteral("font-weight: bold"));
-    lbNurLesen->setVisible(false);
-    lay->addWidget(lbNurLesen);
+    ui->layToolbar->addWidget(ToolsToolbar);
+    lbNurLesen = ui->lbNurLesen;
+    dbgZaehlring = ui->dbgZaehlring;
+    edIdent = ui->edIdent;
+    edSubIdent = ui->edSubIdent;
+    edGueltigVon = ui->edGueltigVon;
+    edGueltigBis = ui->edGueltigBis;
+    edStartwert = ui->edStartwert;
+    edFormatMaske = ui->edFormatMaske;
+    btnFormatMaske = ui->btnFormatMaske;
+    cbEindeutig = ui->cbEindeutig;
+    cbNurLesen = ui->cbNurLesen;
+    cbTabelle = ui->cbTabelle;
+    cbFeld = ui->cbFeld;
+    cbFilterfeld = ui->cbFilterfeld;
+    edGenerator = ui->edGenerator;
+    edLetzterWert = ui->edLetzterWert;
 
-    auto *body = new QHBoxLayout;
-    lay->addLayout(body, 1);
-
-    dbgZaehlring = new QTableView(this);
-    dbgZaehlring->setObjectName(QStringLiteral("dbgZaehlring"));
     ZaehlringModel = new db::DataSetModel(dtsZaehlring, this);
     ZaehlringModel->setColumns({QStringLiteral("IDENT"), QStringLiteral("GUELTIG_VON"), QStringLiteral("GUELTIG_BIS")});
     dbgZaehlring->setModel(ZaehlringModel);
-    dbgZaehlring->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgZaehlring->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgZaehlring->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgZaehlring->verticalHeader()->setDefaultSectionSize(dbgZaehlring->fontMetrics().height() + 6);
-    dbgZaehlring->verticalHeader()->setVisible(false);
-    dbgZaehlring->horizontalHeader()->setStretchLastSection(false);
-    dbgZaehlring->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dbgZaehlring->setMinimumWidth(220);
     dbgZaehlring->viewport()->installEventFilter(this);
-    body->addWidget(dbgZaehlring, 2);
-
-    auto *detail = new QWidget(this);
-    detail->setObjectName(QStringLiteral("pnlDetail"));
-    auto *grid = new QGridLayout(detail);
-    grid->setContentsMargins(0, 0, 0, 0);
-    body->addWidget(detail, 3);
-
-    // Bezeichnung: IDENT "= Abs(" SUB_IDENT ")"
-    auto *gbBezeichnung = new QGroupBox(QStringLiteral("Bezeichnung"), detail);
-    gbBezeichnung->setObjectName(QStringLiteral("gbBezeichnung"));
-    auto *bl = new QHBoxLayout(gbBezeichnung);
-    edIdent = lineEdit(gbBezeichnung, "edIdent", IdentMaxLength);
     edIdent->installEventFilter(this);
-    edSubIdent = lineEdit(gbBezeichnung, "edSubIdent");
-    edSubIdent->setMaximumWidth(60);
-    bl->addWidget(edIdent, 1);
-    bl->addWidget(new QLabel(QStringLiteral("= Abs("), gbBezeichnung));
-    bl->addWidget(edSubIdent);
-    bl->addWidget(new QLabel(QStringLiteral(")"), gbBezeichnung));
-    grid->addWidget(gbBezeichnung, 0, 0, 1, 2);
-
-    auto *gbGueltig = new QGroupBox(QStringLiteral("Gültigkeitsbereich"), detail);
-    gbGueltig->setObjectName(QStringLiteral("gbGueltigkeitsbereich"));
-    auto *gl = new QFormLayout(gbGueltig);
-    edGueltigVon = lineEdit(gbGueltig, "edGueltigVon", 10);
-    edGueltigBis = lineEdit(gbGueltig, "edGueltigBis", 10);
     kit::DateEntryFilter::install(edGueltigVon);
     kit::DateEntryFilter::install(edGueltigBis);
-    gl->addRow(QStringLiteral("von"), edGueltigVon);
-    gl->addRow(QStringLiteral("bis"), edGueltigBis);
-    grid->addWidget(gbGueltig, 1, 0);
-
-    auto *gbZaehler = new QGroupBox(QStringLiteral("Zählerbedingungen"), detail);
-    gbZaehler->setObjectName(QStringLiteral("gbZaehlerbedingungen"));
-    auto *zl = new QFormLayout(gbZaehler);
-    edStartwert = lineEdit(gbZaehler, "edStartwert");
-    zl->addRow(QStringLiteral("Startwert"), edStartwert);
-    grid->addWidget(gbZaehler, 1, 1);
-
-    auto *gbMaske = new QGroupBox(QStringLiteral("Formatierungsmaske"), detail);
-    gbMaske->setObjectName(QStringLiteral("gbFormatierungsmaske"));
-    auto *ml = new QHBoxLayout(gbMaske);
-    edFormatMaske = lineEdit(gbMaske, "edFormatMaske", MaskMaxLength);
-    btnFormatMaske = new QToolButton(gbMaske);
-    btnFormatMaske->setObjectName(QStringLiteral("btnFormatMaske"));
-    btnFormatMaske->setText(QStringLiteral("..."));
-    btnFormatMaske->setToolTip(QStringLiteral("Maskenformat bearbeiten"));
-    ml->addWidget(edFormatMaske, 1);
-    ml->addWidget(btnFormatMaske);
-    grid->addWidget(gbMaske, 2, 0, 1, 2);
-
-    auto *gbOptionen = new QGroupBox(QStringLiteral("Optionen"), detail);
-    gbOptionen->setObjectName(QStringLiteral("gbOptionen"));
-    auto *ol = new QVBoxLayout(gbOptionen);
-    cbEindeutig = new QCheckBox(QStringLiteral("eindeutig"), gbOptionen);
-    cbEindeutig->setObjectName(QStringLiteral("cbEindeutig"));
-    cbNurLesen = new QCheckBox(QStringLiteral("nur lesen"), gbOptionen);
-    cbNurLesen->setObjectName(QStringLiteral("cbNurLesen"));
-    ol->addWidget(cbEindeutig);
-    ol->addWidget(cbNurLesen);
-    ol->addStretch(1);
-    grid->addWidget(gbOptionen, 3, 1);
-
-    auto *gbBezug = new QGroupBox(QStringLiteral("Bezug auf Daten"), detail);
-    gbBezug->setObjectName(QStringLiteral("gbBezugAufDaten"));
-    auto *dl = new QFormLayout(gbBezug);
-    cbTabelle = combo(gbBezug, "cbTabelle");
-    cbFeld = combo(gbBezug, "cbFeld");
-    cbFilterfeld = combo(gbBezug, "cbFilterfeld");
-    dl->addRow(QStringLiteral("Tabelle"), cbTabelle);
-    dl->addRow(QStringLiteral("Feld"), cbFeld);
-    dl->addRow(QStringLiteral("Filterfeld"), cbFilterfeld);
-    grid->addWidget(gbBezug, 3, 0);
-
-    auto *gbGenerator = new QGroupBox(QStringLiteral("Generator"), detail);
-    gbGenerator->setObjectName(QStringLiteral("gbGenerator"));
-    auto *genl = new QHBoxLayout(gbGenerator);
-    edGenerator = lineEdit(gbGenerator, "edGenerator");
-    edGenerator->setReadOnly(true);
-    edGenerator->setFocusPolicy(Qt::ClickFocus);
-    edLetzterWert = lineEdit(gbGenerator, "edLetzterWert");
-    genl->addWidget(new QLabel(QStringLiteral("Name"), gbGenerator));
-    genl->addWidget(edGenerator, 3);
-    genl->addWidget(new QLabel(QStringLiteral("letzter Wert"), gbGenerator));
-    genl->addWidget(edLetzterWert, 2);
-    grid->addWidget(gbGenerator, 4, 0, 1, 2);
-    grid->setRowStretch(5, 1);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
-
     Binder = new db::FieldBinder(dtsZaehlring, this);
-    Binder->bind(edIdent, QStringLiteral("IDENT"));
-    Binder->bind(edSubIdent, QStringLiteral("SUB_IDENT"));
-    Binder->bind(edGueltigVon, QStringLiteral("GUELTIG_VON"));
-    Binder->bind(edGueltigBis, QStringLiteral("GUELTIG_BIS"));
-    Binder->bind(edStartwert, QStringLiteral("STARTWERT"));
-    Binder->bind(edFormatMaske, QStringLiteral("FORMAT_MASKE"));
-    Binder->bind(cbEindeutig, QStringLiteral("EINDEUTIG"));
-    Binder->bind(cbNurLesen, QStringLiteral("NUR_LESEN"));
-    Binder->bind(edLetzterWert, QStringLiteral("N"));
-    kit::KeepFieldsReadable(detail);
+    kit::BindFields(ui->pnlDetail, {Binder});
+    kit::KeepFieldsReadable(ui->pnlDetail);
 
     // ---- events ----
     dtsZaehlring->onNewRecord += [this](db::DataSet &ds) { ZaehlringNewRecord(ds); };
@@ -352,14 +211,14 @@ TZaehlringForm::TZaehlringForm(QWidget *parent) : TWin95Form(parent)
             [this](const QModelIndex &cur) {
                 if (m_showing || !cur.isValid() || !dtsZaehlring->isOpen() || cur.row() == dtsZaehlring->recNo())
                     return;
-                try {
-                    dtsZaehlring->moveTo(cur.row());
-                } catch (...) {
-                    Systools::HandleException(QStringLiteral("TZaehlringForm.dbgZaehlringCellClick"), this, false);
-                    m_showing = true;
-                    dbgZaehlring->selectRow(dtsZaehlring->recNo());
-                    m_showing = false;
-                }
+                kit::Guarded(
+                    this, QStringLiteral("TZaehlringForm.dbgZaehlringCellClick"), [&] { dtsZaehlring->moveTo(cur.row()); },
+                    [this] {
+                        // The grid goes back to the range still shown.
+                        m_showing = true;
+                        dbgZaehlring->selectRow(dtsZaehlring->recNo());
+                        m_showing = false;
+                    });
             });
     Navigator->OnButtonClick = [this](TExtNavigator *, int button, bool &handled) {
         if (button != TExtNavigator::nbInsert)
@@ -403,8 +262,9 @@ void TZaehlringForm::Activate()
         return;
     kit::SetupDatabase(this, m_db, nullptr);
     ApplyReadOnly();
-    Lock(true);
-    try {
+    {
+        // The choice lists open without the range handlers following them.
+        kit::FormLock lock(this);
         if (!dtsTables->isOpen()) {
             dtsTables->open();
             dtsTables->fetchAll();
@@ -414,14 +274,9 @@ void TZaehlringForm::Activate()
             dtsCharFields->open();
         if (!dtsIntegerFields->isOpen())
             dtsIntegerFields->open();
-        Lock(false);
-        if (!dtsZaehlring->isOpen())
-            dtsZaehlring->open();
-    } catch (...) {
-        if (GetLocked())
-            Lock(false);
-        throw;
     }
+    if (!dtsZaehlring->isOpen())
+        dtsZaehlring->open();
     ShowChoices();
     ShowGenerator();
     FitGrid();
@@ -545,23 +400,20 @@ void TZaehlringForm::ZaehlringBeforePost(db::DataSet &ds)
 void TZaehlringForm::ZaehlringAfterPost(db::DataSet &ds)
 {
     const qint64 id = ds.fieldByName(QStringLiteral("ID")).asInt64();
-    if (m_postIsUpdate) {
-        try {
-            TransWrite->ensureStarted();
-            updZaehlring->setParam(QStringLiteral("GENNAME"), QStringLiteral("GEN_NUMMER_%1").arg(id));
-            updZaehlring->setParam(QStringLiteral("NEUER_WERT"), QVariant(qlonglong(m_neuerWert)));
-            updZaehlring->exec();
-            TransWrite->commit();
-        } catch (...) {
-            if (TransWrite->isActive()) {
-                try {
+    if (m_postIsUpdate)
+        kit::Guarded(
+            this, QStringLiteral("TZaehlringForm.dtsZaehlringAfterPost"),
+            [&] {
+                TransWrite->ensureStarted();
+                updZaehlring->setParam(QStringLiteral("GENNAME"), QStringLiteral("GEN_NUMMER_%1").arg(id));
+                updZaehlring->setParam(QStringLiteral("NEUER_WERT"), QVariant(qlonglong(m_neuerWert)));
+                updZaehlring->exec();
+                TransWrite->commit();
+            },
+            [this] {
+                if (TransWrite->isActive())
                     TransWrite->rollback();
-                } catch (...) {
-                }
-            }
-            Systools::HandleException(QStringLiteral("TZaehlringForm.dtsZaehlringAfterPost"), this, false);
-        }
-    }
+            });
     m_postIsUpdate = false;
     m_neuerWert = -1;
     // Sort order and counter as stored.
@@ -663,26 +515,26 @@ void TZaehlringForm::ensureEditing()
 
 void TZaehlringForm::ChoiceEdited(QComboBox *c, const QString &field)
 {
-    try {
-        if (!dtsZaehlring->isOpen() || dtsZaehlring->recNo() < 0)
-            return;
-        // Taken before the edit starts: entering edit state shows the stored choice again.
-        const int i = c->currentIndex();
-        const QString value = i >= 0 ? c->itemData(i).toString() : QString();
-        ensureEditing();
-        dtsZaehlring->fieldByName(field).setString(value);
-        if (field == QLatin1String("RELATION_NAME")) {
-            OpenCharFields(value);
-            // A column the new table does not have is no choice any more.
-            const QString cur = dtsZaehlring->fieldByName(QStringLiteral("FIELD_NAME")).asString().trimmed();
-            if (!cur.isEmpty() && !dtsCharFields->locate(QStringLiteral("FIELD_NAME"), cur))
-                dtsZaehlring->fieldByName(QStringLiteral("FIELD_NAME")).setString(QString());
-        }
-        ShowChoices();
-    } catch (...) {
-        Systools::HandleException(QStringLiteral("TZaehlringForm.") + c->objectName() + QStringLiteral("Change"), this, false);
-        ShowChoices();
-    }
+    kit::Guarded(
+        this, QStringLiteral("TZaehlringForm.") + c->objectName() + QStringLiteral("Change"),
+        [&] {
+            if (!dtsZaehlring->isOpen() || dtsZaehlring->recNo() < 0)
+                return;
+            // Taken before the edit starts: entering edit state shows the stored choice again.
+            const int i = c->currentIndex();
+            const QString value = i >= 0 ? c->itemData(i).toString() : QString();
+            ensureEditing();
+            dtsZaehlring->fieldByName(field).setString(value);
+            if (field == QLatin1String("RELATION_NAME")) {
+                OpenCharFields(value);
+                // A column the new table does not have is no choice any more.
+                const QString cur = dtsZaehlring->fieldByName(QStringLiteral("FIELD_NAME")).asString().trimmed();
+                if (!cur.isEmpty() && !dtsCharFields->locate(QStringLiteral("FIELD_NAME"), cur))
+                    dtsZaehlring->fieldByName(QStringLiteral("FIELD_NAME")).setString(QString());
+            }
+            ShowChoices();
+        },
+        [this] { ShowChoices(); });
 }
 
 void TZaehlringForm::EditMask()
@@ -692,50 +544,38 @@ void TZaehlringForm::EditMask()
     TNumMaskDlg dlg(edFormatMaske->text(), this);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    try {
+    kit::Guarded(this, QStringLiteral("TZaehlringForm.btnFormatMaskeClick"), [&] {
         ensureEditing();
         const QString mask = dlg.Mask();
         dtsZaehlring->fieldByName(QStringLiteral("FORMAT_MASKE")).setString(mask);
         edFormatMaske->setText(mask);
-    } catch (...) {
-        Systools::HandleException(QStringLiteral("TZaehlringForm.btnFormatMaskeClick"), this, false);
-    }
+    });
 }
 
 void TZaehlringForm::FormDestroy()
 {
     // Typed changes are saved rather than dropped with the page. When that fails, the page is
     // going anyway: the user is told that the change was not saved.
+    // Called while the failure is handled: the protocol gets it, the user a message unless the
+    // range was saved by someone else (then the message says what happened).
+    auto dropPending = [this](bool conflict) {
+        Systools::HandleException(QStringLiteral("TZaehlringForm.FormDestroy().dtsZaehlring"), this, conflict);
+        if (conflict)
+            Dialogs::message(this, QStringLiteral("Der Nummernkreis wurde inzwischen von einem anderen Benutzer "
+                                                  "geändert. Ihre Änderung wurde nicht gespeichert."),
+                             Dialogs::Icon::Warning);
+        dtsZaehlring->cancel();
+    };
     if (dtsZaehlring->isEditing()) {
         try {
             dtsZaehlring->post();
+        } catch (const db::DbError &e) {
+            dropPending(e.kind() == db::DbError::Kind::UpdateConflict);
         } catch (...) {
-            bool conflict = false;
-            try {
-                throw;
-            } catch (const db::DbError &e) {
-                conflict = e.kind() == db::DbError::Kind::UpdateConflict;
-            } catch (...) {
-            }
-            Systools::HandleException(QStringLiteral("TZaehlringForm.FormDestroy().dtsZaehlring"), this, conflict);
-            if (conflict)
-                Dialogs::message(this, QStringLiteral("Der Nummernkreis wurde inzwischen von einem anderen Benutzer "
-                                                      "geändert. Ihre Änderung wurde nicht gespeichert."),
-                                 Dialogs::Icon::Warning);
-            dtsZaehlring->cancel();
+            dropPending(false);
         }
     }
-    for (auto [tr, name] : {std::pair{TransWrite, "TransWrite"}, std::pair{TransRead, "TransRead"}}) {
-        if (!tr->isActive())
-            continue;
-        try {
-            tr->commit();
-        } catch (...) {
-            try {
-                tr->rollback();
-            } catch (...) {
-            }
-            Systools::HandleException(QStringLiteral("TZaehlringForm.FormDestroy().") + QLatin1String(name), this, true);
-        }
-    }
+    // The page's transactions end with it; one whose commit fails is rolled back as it goes.
+    for (db::Transaction *tr : {TransWrite, TransRead})
+        kit::EndTransaction(this, QStringLiteral("TZaehlringForm.FormDestroy().") + tr->objectName(), tr);
 }

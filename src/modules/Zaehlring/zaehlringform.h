@@ -2,11 +2,17 @@
 // "Nummernkreise": the number ranges (ZAEHLRING) as a page of the settings dialog. Each range
 // names the table and text column its numbers go to, an optional sub-range column, its validity,
 // start value, format mask and options; its counter lives in the generator GEN_NUMMER_<ID>.
+//
+// Not a kit::RecordForm: the page works on the database the settings dialog hands it (not the
+// shared attachment), one dataset is list and record at once, a range is deleted for good (the
+// table has no DD), and a change pending when the dialog closes is saved. It takes the kit's
+// pieces instead: the checked write statements, the form lock and the guarded handlers.
 
 #include "host/shellware/win95form.h"
 
 #include <QPointer>
 #include <QVariant>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +32,7 @@ class Query;
 class FieldBinder;
 class Transaction;
 } // namespace db
+namespace Ui { class ZaehlringForm; }
 
 class TZaehlringForm : public TWin95Form
 {
@@ -100,6 +107,7 @@ private:
     void ChoiceEdited(QComboBox *combo, const QString &field);
     void ensureEditing();
 
+    std::unique_ptr<Ui::ZaehlringForm> ui;
     QPointer<db::Database> m_db;
     // The counter to set after the update being posted: -1 leaves it as it is.
     bool m_postIsUpdate = false;
