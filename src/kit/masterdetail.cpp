@@ -13,20 +13,39 @@ MasterDetail::MasterDetail(db::DataSet *master, QObject *parent) : QObject(paren
     m_timer->setInterval(0);
     connect(m_timer, &QTimer::timeout, this, [this]() { follow(false); });
     // Pending detail input belongs to the row being left, and is saved with the master.
-    m_tokens[0] = master->beforeScroll.add([this](db::DataSet &) { saveDetails(); });
-    m_tokens[1] = master->beforePost.add([this](db::DataSet &) { saveDetails(); });
-    m_tokens[2] = master->afterScroll.add([this](db::DataSet &) { masterMoved(); });
-    m_tokens[3] = master->beforeClose.add([this](db::DataSet &) { m_timer->stop(); });
+    m_tokens << master->beforeScroll.add([this](db::DataSet &) { saveDetails(); });
+    m_tokens << master->beforePost.add([this](db::DataSet &) { saveDetails(); });
+    m_tokens << master->afterScroll.add([this](db::DataSet &) { masterMoved(); });
+    m_tokens << master->beforeClose.add([this](db::DataSet &) { m_timer->stop(); });
+    // A master read again may have other details under the same key.
+    m_tokens << master->afterOpen.add([this](db::DataSet &) { m_opened = false; });
+    // A new master row has no details yet.
+    m_tokens << master->onNewRecord.add([this](db::DataSet &) {
+        m_timer->stop();
+        follow(true);
+    });
+    // Saved, a new master has its key; rows inserted into a detail got theirs from the database.
+    m_tokens << master->afterPost.add([this](db::DataSet &) {
+        if (m_detailInserted || currentKey() != m_key)
+            reload();
+    });
+    // Cancelled, the master's input goes and the details' with it.
+    m_tokens << master->afterCancel.add([this](db::DataSet &) {
+        for (Detail &d : m_details)
+            if (d.ds && d.ds->isEditing())
+                d.ds->cancel();
+        reload();
+    });
 }
 
 MasterDetail::~MasterDetail()
 {
     if (!m_master)
         return;
-    m_master->beforeScroll.remove(m_tokens[0]);
-    m_master->beforePost.remove(m_tokens[1]);
-    m_master->afterScroll.remove(m_tokens[2]);
-    m_master->beforeClose.remove(m_tokens[3]);
+    db::HandlerList *lists[] = {&m_master->beforeScroll, &m_master->beforePost,  &m_master->afterScroll, &m_master->beforeClose,
+                                &m_master->afterOpen,    &m_master->onNewRecord, &m_master->afterPost,   &m_master->afterCancel};
+    for (int i = 0; i < m_tokens.size(); ++i)
+        lists[i]->remove(m_tokens[i]);
 }
 
 void MasterDetail::setSettleDelay(int ms) { m_timer->setInterval(qMax(0, ms)); }
@@ -34,6 +53,7 @@ void MasterDetail::setSettleDelay(int ms) { m_timer->setInterval(qMax(0, ms)); }
 void MasterDetail::addDetail(db::DataSet *detail, const QString &param)
 {
     m_details.push_back({detail, param, detail->allowedUpdateKinds()});
+    detail->onNewRecord += [this](db::DataSet &) { m_detailInserted = true; };
     if (m_readOnly)
         detail->setAllowedUpdateKinds(0);
 }
@@ -79,6 +99,7 @@ void MasterDetail::follow(bool force)
     saveDetails();
     m_key = key;
     m_opened = true;
+    m_detailInserted = false;
     for (Detail &d : m_details) {
         if (!d.ds)
             continue;

@@ -2,8 +2,10 @@
 // Master/detail: detail datasets keyed to the master's current row. When the master moves, the
 // details are reopened with the master's key as a parameter; when it moves fast (a held arrow
 // key, a scrolled list) they are reopened once, after a short settle delay. Pending detail input
-// is saved before the master moves and when the master is saved; the details are read-only
-// whenever the master is.
+// is saved before the master moves and when the master is saved, and dropped when the master's
+// input is cancelled. A new master row (not saved yet) has empty details; once saved, the details
+// are read for its key. A detail row inserted with the master is read again after the master's
+// save (keys and defaults the database gave it). The details are read-only whenever the master is.
 //
 //   auto *kinds = new kit::MasterDetail(Fehler, this);
 //   kinds->addDetail(FehlerArten, QStringLiteral("FEHLER_ID"));  // select ... where FEHLER_ID = :FEHLER_ID
@@ -78,7 +80,8 @@ private:
     QVariant m_key;
     bool m_readOnly = false;
     bool m_opened = false;
-    int m_tokens[4] = {0, 0, 0, 0};
+    bool m_detailInserted = false;
+    QVector<int> m_tokens;
 };
 
 } // namespace kit

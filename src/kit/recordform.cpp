@@ -199,8 +199,29 @@ void RecordForm::setListView(QTableView *view)
     hook();
 }
 
+void RecordForm::RunMaintenance()
+{
+    if (!m_maintenance || !User::IsSystemUser())
+        return;
+    const QString context = QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Wartung");
+    if (!SavePending())
+        return;
+    const qint64 keep = CurrentID();
+    WaitCursor wait;
+    Guarded(this, context, [this]() {
+        FormLock lock(this);
+        Sweep();
+    });
+    Guarded(this, context, [this, keep]() { ReopenDataSets(keep, true); });
+}
+
 void RecordForm::NavigatorClick(int button, bool &handled)
 {
+    if (button == TExtNavigator::nbExtra && m_maintenance) {
+        handled = true;
+        RunMaintenance();
+        return;
+    }
     if (button == TExtNavigator::nbRefresh && m_list && m_record && m_record->state() == db::DataSet::Browse) {
         // Refreshing shows other users' changes in the list as well as in the record.
         ReopenDataSets(CurrentID());

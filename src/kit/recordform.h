@@ -55,8 +55,13 @@ public:
     // The field the search box searches (the list's default sort field).
     void setSearchField(const QString &field) { m_searchField = field; }
     // The navigator's extra button ("Wartung") for the system user: only on forms that have a
-    // maintenance sweep behind it.
+    // maintenance sweep behind it (Sweep()).
     void setMaintenance(bool on) { m_maintenance = on; }
+    // The maintenance sweep as the extra button runs it: for the system user only; pending input
+    // is saved first (nothing runs when that fails); Sweep() runs under the wait cursor and the
+    // form lock, a failure shown under "<Class>.Wartung"; list and record are then read again,
+    // standing on the record that was current.
+    void RunMaintenance();
     // After a post whose record is not in the list any more: stand on the row that followed.
     void setFollowOldPosition(bool on) { m_followOld = on; }
     // For long tables: the record dataset reads only the row of the list's current ID instead of
@@ -159,6 +164,8 @@ protected:
     virtual void FMIExecute(TFormModuleInfo *sender, QWidget *form, const QVariantList &args, int last);
     virtual void FMIGlobalChanged(TFormModuleInfo *sender, int flags);
     virtual void LoadLookups() {}
+    // The form's maintenance sweep (see RunMaintenance).
+    virtual void Sweep() {}
 
     // The default argument rule: element 0 an ID (integer, or a text that is a number); above 0
     // moves to it, below 0 starts a new record, 0 changes nothing.

@@ -43,6 +43,16 @@ void TypeFilter::setEntry(int index)
     setCurrentIndex(index < 0 || index >= count() ? 0 : index);
 }
 
+QString TypeFilter::fileBaseName(const QString &all) const
+{
+    if (!type())
+        return all;
+    QString name = currentText();
+    name.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return name.trimmed();
+}
+
 void TypeFilter::revert() { setEntry(m_applied); }
 
 } // namespace kit

@@ -32,6 +32,9 @@ public:
     void setEntry(int index);
     // Back to the entry the form applied last (after a failed change).
     void revert();
+    // The base name of an export file: `all` while "all" is chosen, else the chosen entry's text
+    // without "<", ">" and with "/" as "-".
+    QString fileBaseName(const QString &all) const;
     // The form applied the current entry (revert() comes back to it).
     void accept() { m_applied = currentIndex(); }
 

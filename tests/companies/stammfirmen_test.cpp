@@ -5,6 +5,7 @@
 #include "support/postalrules.h"
 
 #include "host/shellware/dialogs.h"
+#include "kit/embeddedpage.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -36,6 +37,16 @@ protected:
     static db::DataSet *firma(TWin95Form *f) { return ds(f, "Firma"); }
     using CompaniesTest::firma;
     std::unique_ptr<QWidget> parent;
+};
+
+// A container with the page contract: it records what its page tells it.
+class Host : public QWidget, public kit::PageHost
+{
+    Q_OBJECT
+    Q_INTERFACES(kit::PageHost)
+public:
+    void pageSaved(kit::EmbeddedPage *, const kit::Subject &subject) override { saved << subject.describe(); }
+    QStringList saved;
 };
 } // namespace
 
@@ -126,3 +137,36 @@ TEST_F(StammTest, PostalCodeFollowsTheCountry)
     }
     nav(f)->click(TExtNavigator::nbCancel);
 }
+
+TEST_F(StammTest, AsAPageItTakesTheContainersTypeAndTellsItWhatItSavedAndArchived)
+{
+    const qint64 alt = CompaniesTest::firma(QStringLiteral("Alt"), 4);
+    Host host;
+    TWin95Form *f = Modinfo::CreateForm(QStringLiteral("TStammFirmenForm"), {}, -1, &host);
+    kit::EmbeddedPage *page = kit::AsPage(f);
+    ASSERT_NE(page, nullptr);
+    page->setSubject(kit::Subject::company(alt, 4));
+    EXPECT_EQ(page->subject().describe(), kit::Subject::company(alt, 4).describe());
+    EXPECT_EQ(child<QLineEdit>(f, "edKurzname")->text(), QStringLiteral("Alt"));
+
+    // The new company takes the type the container stands on; saved, the container learns its ID.
+    page->setSubject(kit::Subject::newCompany(4));
+    ASSERT_EQ(firma(f)->state(), db::DataSet::Insert);
+    EXPECT_EQ(firma(f)->fieldByName(QStringLiteral("TYP")).value().toInt(), 4);
+    QTest::keyClicks(child<QLineEdit>(f, "edKurzname"), QStringLiteral("NEU"));
+    ASSERT_TRUE(page->savePage());
+    const qint64 neu = f->property("Firmen_ID").toLongLong();
+    ASSERT_GT(neu, alt);
+    EXPECT_EQ(sql(QStringLiteral("select TYP from FIRMEN where ID = %1").arg(neu)).toInt(), 4);
+    EXPECT_EQ(host.saved, QStringList{kit::Subject::company(neu).describe()});
+
+    // Archived, the company is told once more and the page stands on none.
+    Dialogs::expectQuestion(Dialogs::Yes);
+    nav(f)->click(TExtNavigator::nbDelete);
+    EXPECT_EQ(sql(QStringLiteral("select TYP from FIRMEN where ID = %1").arg(neu)).toInt(), -4);
+    EXPECT_EQ(host.saved, (QStringList{kit::Subject::company(neu).describe(), kit::Subject::company(neu).describe()}));
+    EXPECT_TRUE(page->subject().isNone());
+    Modinfo::DestroyForm(f);
+}
+
+#include "stammfirmen_test.moc"

@@ -1,37 +1,25 @@
 #include "stammfirmenform.h"
-#include "kit/scoped.h"
+#include "ui_stammfirmenform.h"
 
-#include "kit/formfit.h"
-
-#include "kit/entry/weblinks.h"
 #include "host/recordware/datenmodul.h"
-#include "host/shellware/dialogs.h"
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/modinfo.h"
 #include "host/shellware/suchtool.h"
 #include "host/shellware/systools.h"
 #include "host/shellware/user.h"
 #include "kit/entry/dateentry.h"
-#include "kit/entry/inputfilter.h"
+#include "kit/entry/weblinks.h"
+#include "kit/formfit.h"
+#include "kit/guarded.h"
 #include "kit/numbers/uzaehlringe.h"
 #include "kit/registration.h"
+#include "kit/scoped.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dberror.h"
-#include "platform/dbwidgets/fieldbinder.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/dbwidgets/fieldbinder.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QToolBar>
-#include <QToolButton>
-#include <QUrl>
-#include <QVBoxLayout>
+#include <QScopeGuard>
 
 // A page of the dossier: registered without form variable.
 FD_REGISTER_FORM(TStammFirmenForm, nullptr);
@@ -47,24 +35,6 @@ const char *const kWritten =
     "KURZBEZEICHNUNG, NAME1, NAME2, NAME3, BEZEICHNUNG, LAND, PLZ, ORT, STRASSE, ADRESSENZUSATZ, TELEFON1, TELEFON2, "
     "TELEFAX, BEMERKUNGEN, EMAIL, NUMMER, HOMEPAGE, PERSON_ID, DC, DM, DD, ZUSATZ1, ZUSATZ2, VERTRETER_ID, "
     "KUNDE_SEIT, TYP, KENNZEICHEN";
-
-QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &tip)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(tip);
-    return b;
-}
 
 QString joinedNames(const QString &n1, const QString &n2, const QString &n3)
 {
@@ -85,13 +55,16 @@ void TStammFirmenForm::Describe(TModuleInfo &m)
     m.LinkedTools = QStringLiteral("ToolsToolbar");
 }
 
-TStammFirmenForm::TStammFirmenForm(QWidget *parent) : kit::RecordForm(parent)
+TStammFirmenForm::TStammFirmenForm(QWidget *parent) : kit::RecordForm(parent), ui(std::make_unique<Ui::StammFirmenForm>())
 {
-    setObjectName(QStringLiteral("StammFirmenForm"));
     Describe(*FMI);
-    setWindowTitle(QStringLiteral("Stammdaten"));
     setupDataSets();
-    buildUi();
+    ui->setupUi(this);
+    AdoptUi(lookups());
+    // The navigator stands in the tools the main window shows for the page.
+    ui->ToolsToolbar->addWidget(ui->Navigator);
+    connectControls();
+    kit::KeepFieldsReadable(this);
 }
 
 TStammFirmenForm::~TStammFirmenForm() = default;
@@ -108,11 +81,9 @@ void TStammFirmenForm::setupDataSets()
         "from FIRMEN F left join PERSON P on P.ID = F.PERSON_ID left join PERSON V on V.ID = F.VERTRETER_ID ");
     Firma->setSelectSql(select + QStringLiteral("where F.ID = :FID and F.DD is NULL"));
     Firma->setRefreshSql(select + QStringLiteral("where F.ID = :ID"));
-    const QString cols = QString::fromLatin1(kWritten);
     // A new row goes in without key: the database assigns it and the page finds the row again.
-    kit::SetWriteSql(Firma, QStringLiteral("FIRMEN"), cols);
+    kit::SetWriteSql(Firma, QStringLiteral("FIRMEN"), QString::fromLatin1(kWritten));
     Firma->setParam(QStringLiteral("FID"), QVariant(qlonglong(0)));
-    Firma->props(QStringLiteral("KUNDE_SEIT")).setText = kit::DateFieldSetter(QStringLiteral("Kunde seit"));
 
     SqlSave = new db::Query(nullptr, TransRead, this);
     SqlSave->setObjectName(QStringLiteral("SqlSave"));
@@ -131,8 +102,41 @@ void TStammFirmenForm::setupDataSets()
     QAnsprechPartner->setParam(QStringLiteral("TYP"), QVariant(qlonglong(3)));
 
     setDataSets(nullptr, Firma);
-    connect(Firma, &db::DataSet::currentChanged, this, [this]() { setupPostalCode(); });
-    connect(Firma, &db::DataSet::reset, this, [this]() { setupPostalCode(); });
+    connect(Firma, &db::DataSet::currentChanged, this, [this] { setupPostalCode(); });
+    connect(Firma, &db::DataSet::reset, this, [this] { setupPostalCode(); });
+}
+
+kit::Lookups TStammFirmenForm::lookups() const
+{
+    return {{QStringLiteral("Firmentypen"), &FirmenTypen}};
+}
+
+void TStammFirmenForm::connectControls()
+{
+    // The postal code's length follows the country.
+    connect(ui->edLand, &QLineEdit::textEdited, this, [this] { setupPostalCode(); });
+    // A date that is none is reported and the stored one shown again.
+    connect(ui->edKundeSeit, &QLineEdit::editingFinished, this, [this] {
+        if (ui->edKundeSeit->text().trimmed().isEmpty() || kit::FormatDatum(ui->edKundeSeit))
+            return;
+        binder()->refresh();
+    });
+    // The chosen type is the company's at once.
+    connect(ui->cbFirmentyp, &QComboBox::activated, this, [this](int i) {
+        if (!Firma->isOpen() || Firma->recNo() < 0)
+            return;
+        if (!Firma->isEditing())
+            Firma->edit();
+        Firma->fieldByName(QStringLiteral("TYP")).setValue(ui->cbFirmentyp->itemData(i));
+    });
+    connect(ui->sbAnsprechpWahl, &QToolButton::clicked, this, kit::Guard(this, "TStammFirmenForm.sbAnsprechpWahlClick", [this] { PickPerson(3); }));
+    connect(ui->sbVertreterWahl, &QToolButton::clicked, this, kit::Guard(this, "TStammFirmenForm.sbVertreterWahlClick", [this] { PickPerson(1); }));
+    connect(ui->sbAnsprechp, &QToolButton::clicked, this,
+            kit::Guard(this, "TStammFirmenForm.sbAnsprechpClick", [this] { OpenPerson(QStringLiteral("PERSON_ID")); }));
+    connect(ui->sbVertreter, &QToolButton::clicked, this,
+            kit::Guard(this, "TStammFirmenForm.sbVertreterClick", [this] { OpenPerson(QStringLiteral("VERTRETER_ID")); }));
+    connect(ui->sbEmail, &QToolButton::clicked, this, &TStammFirmenForm::SendMail);
+    connect(ui->sbHomepage, &QToolButton::clicked, this, &TStammFirmenForm::OpenHomepage);
 }
 
 // Deleting archives the company instead.
@@ -140,205 +144,6 @@ void TStammFirmenForm::DeleteRecord()
 {
     if (!GetLocked())
         archive();
-}
-
-void TStammFirmenForm::buildUi()
-{
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    ToolsToolbar = new QToolBar(this);
-    ToolsToolbar->setObjectName(QStringLiteral("ToolsToolbar"));
-    Navigator = new TExtNavigator(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setVisibleButtons((1 << TExtNavigator::nbInsert) | (1 << TExtNavigator::nbDelete) | (1 << TExtNavigator::nbEdit)
-                                 | (1 << TExtNavigator::nbPost) | (1 << TExtNavigator::nbCancel)
-                                 | (1 << TExtNavigator::nbRefresh));
-    ToolsToolbar->addWidget(Navigator);
-    root->addWidget(ToolsToolbar);
-
-    auto *body = new QWidget(this);
-    auto *g = new QGridLayout(body);
-    g->setContentsMargins(4, 4, 4, 4);
-    edKurzname = lineEdit(body, "edKurzname", 40);
-    edName1 = lineEdit(body, "edName1", 40);
-    edName2 = lineEdit(body, "edName2", 40);
-    edName3 = lineEdit(body, "edName3", 40);
-    edNummer = lineEdit(body, "edNummer", 10);
-    cbFirmentyp = new QComboBox(body);
-    cbFirmentyp->setObjectName(QStringLiteral("cbFirmentyp"));
-    lbZusatz1 = new QLabel(QStringLiteral("Zusatz 1"), body);
-    lbZusatz1->setObjectName(QStringLiteral("lbZusatz1"));
-    lbZusatz2 = new QLabel(QStringLiteral("Zusatz 2"), body);
-    lbZusatz2->setObjectName(QStringLiteral("lbZusatz2"));
-    edZusatz1 = lineEdit(body, "edZusatz1", 60);
-    edZusatz2 = lineEdit(body, "edZusatz2", 60);
-    edStrasse = lineEdit(body, "edStrasse", 40);
-    edLand = lineEdit(body, "edLand", 5);
-    edLand->setMaximumWidth(55);
-    edPlz = lineEdit(body, "edPlz", 7);
-    edPlz->setMaximumWidth(80);
-    edOrt = lineEdit(body, "edOrt", 40);
-    meAdresszusatz = new QPlainTextEdit(body);
-    meAdresszusatz->setObjectName(QStringLiteral("meAdresszusatz"));
-    meAdresszusatz->setMaximumHeight(52);
-    edTelefon1 = lineEdit(body, "edTelefon1", 40);
-    edTelefon2 = lineEdit(body, "edTelefon2", 40);
-    edTelefax = lineEdit(body, "edTelefax", 40);
-    edEmail = lineEdit(body, "edEmail", 128);
-    edHomepage = lineEdit(body, "edHomepage", 128);
-    edAnsprechpartner = lineEdit(body, "edAnsprechpartner", 82);
-    edAnsprechpartner->setReadOnly(true);
-    edDurchwahl = lineEdit(body, "edDurchwahl", 40);
-    edDurchwahl->setReadOnly(true);
-    edVertreter = lineEdit(body, "edVertreter", 82);
-    edVertreter->setReadOnly(true);
-    edKundeSeit = lineEdit(body, "edKundeSeit", 10);
-    edKundeSeit->setMaximumWidth(100);
-    edKundeSeit->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
-    cbFavorit = new QCheckBox(QStringLiteral("Favorit"), body);
-    cbFavorit->setObjectName(QStringLiteral("cbFavorit"));
-    sbEmail = toolButton(body, "sbEmail", QStringLiteral("e-Mail"), QStringLiteral("E-Mail an diese Adresse schreiben"));
-    sbHomepage = toolButton(body, "sbHomepage", QStringLiteral("Homepage"), QStringLiteral("Homepage öffnen"));
-    sbAnsprechp = toolButton(body, "sbAnsprechp", QStringLiteral("Ansprechp."), QStringLiteral("Ansprechpartner öffnen"));
-    sbAnsprechpWahl = toolButton(body, "sbAnsprechpWahl", QStringLiteral("\u2026"), QStringLiteral("Ansprechpartner wählen"));
-    sbVertreter = toolButton(body, "sbVertreter", QStringLiteral("Vertreter"), QStringLiteral("Vertreter öffnen"));
-    sbVertreterWahl = toolButton(body, "sbVertreterWahl", QStringLiteral("\u2026"), QStringLiteral("Vertreter wählen"));
-    for (QToolButton *b : {sbEmail, sbHomepage, sbAnsprechp, sbVertreter})
-        b->setMinimumWidth(80);
-    meBemerkungen = new QPlainTextEdit(body);
-    meBemerkungen->setObjectName(QStringLiteral("meBemerkungen"));
-
-    int r = 0;
-    auto label = [&](const QString &t) { return new QLabel(t, body); };
-    g->addWidget(label(QStringLiteral("Kurzname")), r, 0);
-    g->addWidget(edKurzname, r, 1);
-    g->addWidget(label(QStringLiteral("Nummer")), r, 2);
-    g->addWidget(edNummer, r, 3);
-    ++r;
-    g->addWidget(label(QStringLiteral("Name")), r, 0);
-    g->addWidget(edName1, r, 1);
-    g->addWidget(label(QStringLiteral("Firmentyp")), r, 2);
-    g->addWidget(cbFirmentyp, r, 3);
-    ++r;
-    g->addWidget(edName2, r, 1);
-    g->addWidget(lbZusatz1, r, 2);
-    g->addWidget(edZusatz1, r, 3);
-    ++r;
-    g->addWidget(edName3, r, 1);
-    g->addWidget(lbZusatz2, r, 2);
-    g->addWidget(edZusatz2, r, 3);
-    ++r;
-    g->addWidget(label(QStringLiteral("Straße")), r, 0);
-    g->addWidget(edStrasse, r, 1);
-    g->addWidget(label(QStringLiteral("Telefon 1")), r, 2);
-    g->addWidget(edTelefon1, r, 3);
-    ++r;
-    g->addWidget(label(QStringLiteral("Land/ PLZ/ Ort")), r, 0);
-    auto *addr = new QHBoxLayout;
-    addr->addWidget(edLand);
-    addr->addWidget(edPlz);
-    addr->addWidget(edOrt, 1);
-    g->addLayout(addr, r, 1);
-    g->addWidget(label(QStringLiteral("Telefon 2")), r, 2);
-    g->addWidget(edTelefon2, r, 3);
-    ++r;
-    g->addWidget(label(QStringLiteral("Adresszusatz")), r, 0, Qt::AlignTop);
-    g->addWidget(meAdresszusatz, r, 1, 2, 1);
-    g->addWidget(label(QStringLiteral("Fax")), r, 2);
-    g->addWidget(edTelefax, r, 3);
-    ++r;
-    g->addWidget(sbEmail, r, 2);
-    g->addWidget(edEmail, r, 3);
-    ++r;
-    g->addWidget(sbAnsprechp, r, 0);
-    auto *ap = new QHBoxLayout;
-    ap->addWidget(edAnsprechpartner, 1);
-    ap->addWidget(sbAnsprechpWahl);
-    g->addLayout(ap, r, 1);
-    g->addWidget(sbHomepage, r, 2);
-    g->addWidget(edHomepage, r, 3);
-    ++r;
-    g->addWidget(label(QStringLiteral("Durchwahl")), r, 0);
-    g->addWidget(edDurchwahl, r, 1);
-    g->addWidget(label(QStringLiteral("Kunde seit")), r, 2);
-    auto *ks = new QHBoxLayout;
-    ks->addWidget(edKundeSeit);
-    ks->addStretch(1);
-    ks->addWidget(cbFavorit);
-    g->addLayout(ks, r, 3);
-    ++r;
-    g->addWidget(sbVertreter, r, 0);
-    auto *vt = new QHBoxLayout;
-    vt->addWidget(edVertreter, 1);
-    vt->addWidget(sbVertreterWahl);
-    g->addLayout(vt, r, 1);
-    ++r;
-    g->addWidget(label(QStringLiteral("Notizen")), r, 0, Qt::AlignTop);
-    g->addWidget(meBemerkungen, r, 1, 1, 3);
-    g->setRowStretch(r, 1);
-    g->setColumnStretch(1, 3);
-    g->setColumnStretch(3, 2);
-    root->addWidget(body, 1);
-
-    Binder = new db::FieldBinder(Firma, this);
-    const struct { QWidget *w; const char *f; } binds[] = {
-        {edKurzname, "KURZBEZEICHNUNG"}, {edName1, "NAME1"}, {edName2, "NAME2"}, {edName3, "NAME3"}, {edNummer, "NUMMER"},
-        {cbFirmentyp, "TYP"}, {edZusatz1, "ZUSATZ1"}, {edZusatz2, "ZUSATZ2"}, {edStrasse, "STRASSE"}, {edLand, "LAND"},
-        {edPlz, "PLZ"}, {edOrt, "ORT"}, {meAdresszusatz, "ADRESSENZUSATZ"}, {edTelefon1, "TELEFON1"},
-        {edTelefon2, "TELEFON2"}, {edTelefax, "TELEFAX"}, {edEmail, "EMAIL"}, {edHomepage, "HOMEPAGE"},
-        {edAnsprechpartner, "PERSNAME"}, {edDurchwahl, "DURCHWAHL"}, {edVertreter, "VERTRETER"},
-        {edKundeSeit, "KUNDE_SEIT"}, {cbFavorit, "KENNZEICHEN"}, {meBemerkungen, "BEMERKUNGEN"},
-    };
-    for (const auto &b : binds)
-        Binder->bind(b.w, QString::fromLatin1(b.f));
-
-    using kit::InputFilter;
-    using kit::InputKind;
-    InputFilter::install(edTelefon1, InputKind::TelefonBlank);
-    InputFilter::install(edTelefax, InputKind::TelefonBlank);
-    InputFilter::install(edLand, InputKind::Land);
-    // As in the company register, an empty country counts as Germany for the postal code.
-    InputFilter::install(edPlz, InputKind::Plz, [this]() { return edLand->text(); }, {.emptyCountryIsGermany = true});
-    InputFilter::install(edKundeSeit, InputKind::Datum);
-    connect(edLand, &QLineEdit::textEdited, this, [this]() { setupPostalCode(); });
-    connect(edKundeSeit, &QLineEdit::editingFinished, this, [this]() {
-        if (edKundeSeit->text().trimmed().isEmpty() || kit::FormatDatum(edKundeSeit))
-            return;
-        Binder->refresh();
-    });
-    connect(cbFirmentyp, &QComboBox::activated, this, [this](int i) {
-        if (!Firma->isOpen() || Firma->recNo() < 0)
-            return;
-        if (!Firma->isEditing())
-            Firma->edit();
-        Firma->fieldByName(QStringLiteral("TYP")).setValue(cbFirmentyp->itemData(i));
-    });
-
-    auto guarded = [this](const char *ctx, std::function<void()> fn) {
-        return [this, ctx, fn]() {
-            try {
-                fn();
-            } catch (...) {
-                Systools::HandleException(QStringLiteral("TStammFirmenForm.") + QLatin1String(ctx), this, false);
-            }
-        };
-    };
-    connect(sbAnsprechpWahl, &QToolButton::clicked, this, guarded("sbAnsprechpWahlClick", [this]() { PickPerson(3); }));
-    connect(sbVertreterWahl, &QToolButton::clicked, this, guarded("sbVertreterWahlClick", [this]() { PickPerson(1); }));
-    connect(sbAnsprechp, &QToolButton::clicked, this,
-            guarded("sbAnsprechpClick", [this]() { OpenPerson(QStringLiteral("PERSON_ID")); }));
-    connect(sbVertreter, &QToolButton::clicked, this,
-            guarded("sbVertreterClick", [this]() { OpenPerson(QStringLiteral("VERTRETER_ID")); }));
-    connect(sbEmail, &QToolButton::clicked, this, &TStammFirmenForm::SendMail);
-    connect(sbHomepage, &QToolButton::clicked, this, &TStammFirmenForm::OpenHomepage);
-
-    setBinder(Binder);
-    setNavigator(Navigator);
-    setCharacteristicFields(lbZusatz1, edZusatz1, lbZusatz2, edZusatz2);
-    addPickButton(sbAnsprechpWahl);
-    addPickButton(sbVertreterWahl);
-    kit::KeepFieldsReadable(this);
-    resize(640, 420);
 }
 
 // ---- lifecycle ----
@@ -353,20 +158,15 @@ void TStammFirmenForm::OpenDataSets()
 void TStammFirmenForm::LoadLookups()
 {
     Dm::DatenModul()->GetStrings(QStringLiteral("APP$FIRMENTYP"), FirmenTypen, 0);
-    {
-        QSignalBlocker b(cbFirmentyp);
-        cbFirmentyp->clear();
-        for (int i = 0; i < FirmenTypen.Count(); ++i)
-            cbFirmentyp->addItem(FirmenTypen.Strings(i), FirmenTypen.Objects(i));
-    }
-    Binder->refresh();
+    kit::RefillLookups(this, lookups());
+    binder()->refresh();
 }
 
 void TStammFirmenForm::FMIGlobalChanged(TFormModuleInfo *sender, int flags)
 {
     kit::RecordForm::FMIGlobalChanged(sender, flags);
-    edNummer->setReadOnly(!User::IsPrivileged());
-    edNummer->setEnabled(User::IsPrivileged());
+    ui->edNummer->setReadOnly(!User::IsPrivileged());
+    ui->edNummer->setEnabled(User::IsPrivileged());
 }
 
 void TStammFirmenForm::FMIExecute(TFormModuleInfo *, QWidget *, const QVariantList &args, int last)
@@ -401,9 +201,11 @@ QWidget *TStammFirmenForm::container() const
 int TStammFirmenForm::NewCompanyType() const
 {
     // One type for the number's sub-range and for TYP: the page's own type when it was given,
-    // else the type of the company the containing form shows.
+    // else the type the container stands on (told with the subject, or its FirmenTyp).
     if (m_typSet)
         return qAbs(m_firmenTyp);
+    if (m_subjectType != 0)
+        return qAbs(m_subjectType);
     if (QWidget *c = container())
         if (Systools::HasProperty(c, QStringLiteral("FirmenTyp")))
             return int(qAbs(Systools::GetCompOrdProp(c, QStringLiteral("FirmenTyp"))));
@@ -422,31 +224,56 @@ void TStammFirmenForm::setFirmen_Typ(int typ)
     reopen();
 }
 
-void TStammFirmenForm::SetCompany(qint64 value)
+void TStammFirmenForm::setFirmen_ID(qint64 id)
 {
-    if (m_telling && value == m_firmenId)
+    if (id > 0)
+        setSubject(kit::Subject::company(id));
+    else if (id == -3)
+        setSubject(kit::Subject::newCompany(0));
+    else
+        setSubject(kit::Subject::none());
+}
+
+void TStammFirmenForm::setSubject(const kit::Subject &subject)
+{
+    // The container answering the page's own news.
+    if (m_telling && subject.isCompany() && subject.id == m_firmenId)
         return;
+    m_subjectType = subject.type;
     if (!isCreated()) {
-        if (value > 0)
-            m_firmenId = value;
+        if (subject.isCompany())
+            m_firmenId = subject.id;
         return;
     }
     WaitCursor wait;
     setEnabled(false);
-    struct Enable { QWidget *w; ~Enable() { w->setEnabled(true); } } enable{this};
+    const auto enable = qScopeGuard([this] { setEnabled(true); });
     Save();
-    if (value > 0) {
-        m_firmenId = value;
-        reopen();
-    } else if (value == -3) {
+    if (subject.isCompany())
+        m_firmenId = subject.id;
+    else if (subject.isNew())
         m_firmenId = 0;
-        reopen();
-        if (!FMI->ReadOnly())
-            Firma->append();
-    } else {
-        reopen();
-    }
-    edKurzname->setFocus();
+    reopen();
+    if (subject.isNew() && !FMI->ReadOnly())
+        Firma->append();
+    ui->edKurzname->setFocus();
+}
+
+kit::Subject TStammFirmenForm::subject() const
+{
+    if (Firma->state() == db::DataSet::Insert)
+        return kit::Subject::newCompany(NewCompanyType());
+    return kit::Subject::company(m_firmenId, m_subjectType);
+}
+
+bool TStammFirmenForm::savePage()
+{
+    bool saved = false;
+    kit::Guarded(this, QStringLiteral("TStammFirmenForm.Save"), [this, &saved] {
+        Save();
+        saved = true;
+    });
+    return saved;
 }
 
 void TStammFirmenForm::reopen()
@@ -465,7 +292,7 @@ void TStammFirmenForm::Save()
     if (!Firma->isOpen() || !Firma->isEditing())
         return;
     WaitCursor wait;
-    Binder->flush();
+    binder()->flush();
     if (Firma->state() == db::DataSet::Edit) {
         Firma->post();
         return;
@@ -488,22 +315,22 @@ void TStammFirmenForm::Save()
     SqlSave->close();
     m_firmenId = id;
     reopen();
-    tellContainer(id);
+    tellContainer(id, true);
 }
 
-void TStammFirmenForm::tellContainer(qint64 value)
+void TStammFirmenForm::tellContainer(qint64 id, bool isNew)
 {
-    QWidget *c = container();
-    if (!c || !Systools::HasProperty(c, QStringLiteral("Firmen_ID")))
-        return;
     m_telling = true;
-    try {
-        Systools::SetCompOrdProp(c, QStringLiteral("Firmen_ID"), value);
-    } catch (...) {
-        m_telling = false;
-        throw;
+    const auto done = qScopeGuard([this] { m_telling = false; });
+    if (kit::PageHost *host = kit::FindPageHost(this)) {
+        host->pageSaved(this, kit::Subject::company(id, m_subjectType));
+        return;
     }
-    m_telling = false;
+    // A container without the page contract takes the new company's ID, or -4 ("read the
+    // company you show again"), through its Firmen_ID.
+    QWidget *c = container();
+    if (c && Systools::HasProperty(c, QStringLiteral("Firmen_ID")))
+        Systools::SetCompOrdProp(c, QStringLiteral("Firmen_ID"), isNew ? id : -4);
 }
 
 void TStammFirmenForm::archive()
@@ -516,8 +343,9 @@ void TStammFirmenForm::archive()
     typ.setValue(QVariant(qlonglong(-qAbs(typ.value().toLongLong()))));
     Firma->post();
     Firma->close();
+    const qint64 archived = m_firmenId;
     m_firmenId = 0;
-    tellContainer(-4);
+    tellContainer(archived, false);
 }
 
 void TStammFirmenForm::NewRecord(db::DataSet &ds)
@@ -554,18 +382,18 @@ void TStammFirmenForm::NavigatorClick(int button, bool &handled)
     switch (button) {
     case TExtNavigator::nbInsert:
         handled = true;
-        SetCompany(-3);
+        setSubject(kit::Subject::newCompany(m_subjectType));
         return;
     case TExtNavigator::nbEdit:
         if (Firma->isOpen() && Firma->recordCount() > 0 && !Firma->isEditing())
             Firma->edit();
         handled = true;
-        edKurzname->setFocus();
+        ui->edKurzname->setFocus();
         return;
     case TExtNavigator::nbPost:
         handled = true;
         Save();
-        tellContainer(-4);
+        tellContainer(m_firmenId, false);
         return;
     case TExtNavigator::nbRefresh:
         handled = true;
@@ -579,9 +407,9 @@ void TStammFirmenForm::NavigatorClick(int button, bool &handled)
 
 void TStammFirmenForm::setupPostalCode()
 {
-    const QString land = edLand->text().trimmed();
+    const QString land = ui->edLand->text().trimmed();
     const bool german = land.isEmpty() || land.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
-    edPlz->setMaxLength(german ? 5 : 7);
+    ui->edPlz->setMaxLength(german ? 5 : 7);
 }
 
 void TStammFirmenForm::SetName(const QString &text)
@@ -600,7 +428,7 @@ void TStammFirmenForm::SetName(const QString &text)
     } else {
         Firma->fieldByName(QStringLiteral("NAME1")).setValue(t.left(40));
     }
-    Binder->refresh();
+    binder()->refresh();
 }
 
 // ---- persons ----
@@ -618,7 +446,7 @@ void TStammFirmenForm::PickPerson(int personTyp)
     const QVariant current = Firma->fieldByName(idField).value();
     if (!current.isNull())
         QAnsprechPartner->locate(QStringLiteral("ID"), current);
-    QWidget *at = contact ? edAnsprechpartner : edVertreter;
+    QWidget *at = contact ? ui->edAnsprechpartner : ui->edVertreter;
     if (!Suchtool::PopupSuchForm(0, at->height(), at, 0, QAnsprechPartner, QStringLiteral("NAME"), 5))
         return;
     if (QAnsprechPartner->recNo() < 0)
@@ -628,7 +456,7 @@ void TStammFirmenForm::PickPerson(int personTyp)
     Firma->fieldByName(idField).setValue(QAnsprechPartner->fieldByName(QStringLiteral("ID")).value());
     Firma->fieldByName(contact ? QStringLiteral("PERSNAME") : QStringLiteral("VERTRETER"))
         .setValue(QAnsprechPartner->fieldByName(QStringLiteral("NAME")).value());
-    Binder->refresh();
+    binder()->refresh();
 }
 
 void TStammFirmenForm::OpenPerson(const QString &field)
@@ -642,10 +470,10 @@ void TStammFirmenForm::OpenPerson(const QString &field)
 
 void TStammFirmenForm::SendMail()
 {
-    kit::OpenMail(edEmail->text());
+    kit::OpenMail(ui->edEmail->text());
 }
 
 void TStammFirmenForm::OpenHomepage()
 {
-    kit::OpenWeb(edHomepage->text());
+    kit::OpenWeb(ui->edHomepage->text());
 }

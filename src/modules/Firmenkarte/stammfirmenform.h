@@ -1,27 +1,23 @@
 #pragma once
 // The master data of one company as a page of the company dossier: the dossier tells it the
-// company through Firmen_ID; a new company draws its number at once, an archived one keeps its
-// row with a negative type.
+// company as its subject (or through Firmen_ID); a new company draws its number at once, an
+// archived one keeps its row with a negative type.
 
 #include "host/shellware/moduleinfo.h"
 #include "host/shellware/tstrings.h"
+#include "kit/embeddedpage.h"
 #include "kit/recordform.h"
+#include "kit/uiform.h"
 
-#include <QPointer>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QToolBar;
-class QToolButton;
-class TExtNavigator;
-namespace db { class DataSet; class FieldBinder; class Query; }
+namespace db { class DataSet; class Query; }
+namespace Ui { class StammFirmenForm; }
 
-class TStammFirmenForm : public kit::RecordForm
+class TStammFirmenForm : public kit::RecordForm, public kit::EmbeddedPage
 {
     Q_OBJECT
+    Q_INTERFACES(kit::EmbeddedPage)
     Q_PROPERTY(qint64 Firmen_ID READ Firmen_ID WRITE setFirmen_ID)
     Q_PROPERTY(int Firmen_Typ READ Firmen_Typ WRITE setFirmen_Typ)
     // Write-only: each splits a name text into short name and name.
@@ -33,15 +29,20 @@ public:
     ~TStammFirmenForm() override;
     static void Describe(TModuleInfo &m);
 
+    // Pending input is saved first. A company is shown, a new company starts with its number,
+    // and without a company the page reads its current company again.
+    void setSubject(const kit::Subject &subject) override;
+    kit::Subject subject() const override;
+    bool savePage() override;
+
+    // The dossier's values: above 0 a company, -3 a new company, anything else none.
     qint64 Firmen_ID() const { return m_firmenId; }
-    void setFirmen_ID(qint64 id) { SetCompany(id); }
+    void setFirmen_ID(qint64 id);
     int Firmen_Typ() const { return m_firmenTyp; }
     void setFirmen_Typ(int typ);
     QString writeOnlyName() const { return QString(); }
     void SetName(const QString &text);
 
-    // Above 0: that company; -3: a new company; anything else: the current company again.
-    void SetCompany(qint64 value);
     // Saves pending input (navigator post, refresh, every change of company).
     void Save();
     // The type a new company gets and whose number sub-range it draws from.
@@ -56,21 +57,6 @@ public:
     db::DataSet *QAnsprechPartner = nullptr;
     db::Query *SqlSave = nullptr;
     db::Query *SqlCheck = nullptr;
-    db::FieldBinder *Binder = nullptr;
-
-    QToolBar *ToolsToolbar = nullptr;
-    TExtNavigator *Navigator = nullptr;
-    QLineEdit *edKurzname = nullptr, *edName1 = nullptr, *edName2 = nullptr, *edName3 = nullptr, *edNummer = nullptr,
-              *edZusatz1 = nullptr, *edZusatz2 = nullptr, *edStrasse = nullptr, *edLand = nullptr, *edPlz = nullptr,
-              *edOrt = nullptr, *edTelefon1 = nullptr, *edTelefon2 = nullptr, *edTelefax = nullptr, *edEmail = nullptr,
-              *edHomepage = nullptr, *edAnsprechpartner = nullptr, *edDurchwahl = nullptr, *edVertreter = nullptr,
-              *edKundeSeit = nullptr;
-    QComboBox *cbFirmentyp = nullptr;
-    QCheckBox *cbFavorit = nullptr;
-    QPlainTextEdit *meAdresszusatz = nullptr, *meBemerkungen = nullptr;
-    QLabel *lbZusatz1 = nullptr, *lbZusatz2 = nullptr;
-    QToolButton *sbAnsprechp = nullptr, *sbAnsprechpWahl = nullptr, *sbVertreter = nullptr, *sbVertreterWahl = nullptr,
-                *sbEmail = nullptr, *sbHomepage = nullptr;
 
     TStrings FirmenTypen;
 
@@ -87,16 +73,21 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void buildUi();
     void setupDataSets();
+    void connectControls();
+    kit::Lookups lookups() const;
     void reopen();
     void archive();
     void setupPostalCode();
-    void tellContainer(qint64 value);
+    // The container learns that the page saved (`isNew`: a new company got `id`) or archived
+    // its company.
+    void tellContainer(qint64 id, bool isNew);
     QWidget *container() const;
 
+    std::unique_ptr<Ui::StammFirmenForm> ui;
     qint64 m_firmenId = 0;
     int m_firmenTyp = 0;
+    int m_subjectType = 0;
     bool m_typSet = false;
     bool m_telling = false;
 };

@@ -1,25 +1,20 @@
 #include "artikellistform.h"
+#include "ui_artikellistform.h"
 
 #include "frmeditfirmenartikel.h"
-
-#include "kit/dbgrid.h"
 
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/modinfo.h"
 #include "host/shellware/systools.h"
+#include "kit/dbgrid.h"
+#include "kit/guarded.h"
 #include "kit/registration.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/dbwidgets/fieldbinder.h"
-#include "platform/db/transaction.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
 #include <exception>
 
 TArtikelListForm *ArtikelListForm = nullptr;
@@ -27,6 +22,7 @@ TArtikelListForm *ArtikelListForm = nullptr;
 FD_REGISTER_FORM(TArtikelListForm, &ArtikelListForm);
 
 namespace {
+// The sort of each grid column, in the grid's column order.
 const char *const kOrder[] = {"A.BEZEICHNUNG", "A.DIZEVAVO", "F.FARBE", "P.PREIS", "P.GR_VON", "P.GR_BIS", "P.ARMM"};
 
 bool isUpdateConflict(const std::exception_ptr &error)
@@ -56,14 +52,13 @@ void TArtikelListForm::Describe(TModuleInfo &m)
     m.Security = fsAll;
 }
 
-TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::RecordForm(parent)
+TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::RecordForm(parent), ui(std::make_unique<Ui::ArtikelListForm>())
 {
     Describe(*FMI);
     // A page of the company dossier: no execute or global-change handler of its own.
     FMI->OnExecute = nullptr;
     FMI->OnGlobalChanged = nullptr;
     UseFormVariable(ArtikelListForm);
-    setWindowTitle(QStringLiteral("Artikel der gewählten Firma"));
 
     ArtikelList = new db::DataSet(this);
     ArtikelList->setObjectName(QStringLiteral("ArtikelList"));
@@ -95,6 +90,7 @@ TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::RecordForm(parent)
         ArtikelList->props(QString::fromLatin1(l.field)).label = QString::fromUtf8(l.label);
     ArtikelList->props(QStringLiteral("PREIS")).getText = [](const QVariant &v) { return formatNumber(v, 2); };
     setDataSets(ArtikelList, nullptr);
+    // The list is the page's record: it is written through the form's write transaction.
     setRecordFollowsList(false);
     ArtikelList->setUpdateTransaction(TransWrite);
     ArtikelList->setAutoCommit(true);
@@ -103,94 +99,94 @@ TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::RecordForm(parent)
             ds.post();
     };
 
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 0, 4, 4);
-    auto *menu = new QMenuBar(this);
-    menu->setNativeMenuBar(false);
-    QMenu *edit = menu->addMenu(QStringLiteral("Bearbeiten"));
-    lay->setMenuBar(menu);
-    Navigator = new TExtNavigator(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setToolTip(QStringLiteral("Artikel"));
-    lay->addWidget(Navigator);
-    for (int b : std::initializer_list<int>{TExtNavigator::nbFirst, TExtNavigator::nbPrior, TExtNavigator::nbNext,
-                                            TExtNavigator::nbLast, TExtNavigator::nbInsert, TExtNavigator::nbDelete,
-                                            TExtNavigator::nbEdit, TExtNavigator::nbRefresh}) {
-        QAction *a = edit->addAction(TExtNavigator::hintName(b));
-        connect(a, &QAction::triggered, this, [this, b]() { Navigator->click(b); });
-    }
-    lbFirma = new QLabel(this);
-    lbFirma->setObjectName(QStringLiteral("lbFirma"));
-    lbFirma->setStyleSheet(QStringLiteral("font-weight: bold"));
-    lay->addWidget(lbFirma);
+    ui->setupUi(this);
+    // The grid needs the list and its columns when it is made: it is put into the form's place for it.
     DBGrid1 = new TDBGrid(ArtikelList, {QStringLiteral("BEZEICHNUNG"), QStringLiteral("DIZEVAVO"), QStringLiteral("FARBE"),
                                         QStringLiteral("PREIS"), QStringLiteral("GR_VON"), QStringLiteral("GR_BIS"),
                                         QStringLiteral("ARMM")},
                           this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    lay->addWidget(DBGrid1, 1);
-    auto *notes = new QGroupBox(QStringLiteral("Bemerkungen"), this);
-    auto *nl = new QHBoxLayout(notes);
-    auto memo = [&](const QString &title, const char *name) {
-        auto *col = new QVBoxLayout;
-        col->addWidget(new QLabel(title, notes));
-        auto *m = new QPlainTextEdit(notes);
-        m->setObjectName(QString::fromLatin1(name));
-        m->setReadOnly(true);
-        m->setFixedHeight(m->fontMetrics().height() * 3 + 12);
-        col->addWidget(m);
-        nl->addLayout(col);
-        return m;
-    };
-    mmArtikel = memo(QStringLiteral("Artikel"), "ARTIKELBEM");
-    mmPreis = memo(QStringLiteral("Preis"), "PREISBEM");
-    lay->addWidget(notes);
-    Binder = new db::FieldBinder(ArtikelList, this);
-    Binder->bind(mmArtikel, QStringLiteral("ARTIKELBEM"));
-    Binder->bind(mmPreis, QStringLiteral("PREISBEM"));
-
-    setNavigator(Navigator);
-    Navigator->setDataSet(ArtikelList);
-    Navigator->OnButtonClick = [this](TExtNavigator *, int b, bool &handled) {
-        switch (b) {
-        case TExtNavigator::nbInsert:
-            handled = true;
-            EditInsert(true);
-            break;
-        case TExtNavigator::nbEdit:
-            handled = true;
-            EditInsert(false);
-            break;
-        case TExtNavigator::nbRefresh:
-            handled = true;
-            Refresh();
-            break;
-        case TExtNavigator::nbDelete:
-            // Nothing to delete in an empty list (the button stays usable there, see the state below).
-            handled = ArtikelList->isOpen() && ArtikelList->recordCount() == 0;
-            break;
-        default:
-            break;
-        }
-    };
-    Navigator->OnGetState = [this](TExtNavigator *, int &bits) {
+    ui->gridPlace->addWidget(DBGrid1);
+    setTabOrder(ui->Navigator, DBGrid1);
+    AdoptUi({}, {new db::FieldBinder(ArtikelList, this)});
+    ui->Navigator->setDataSet(ArtikelList);
+    ui->Navigator->OnGetState = [this](TExtNavigator *, int &bits) {
         if (!ArtikelList->isOpen())
             return;
         bits |= 1 << TExtNavigator::nbInsert;
         if (ArtikelList->recordCount() == 0)
             bits |= (1 << TExtNavigator::nbDelete) | (1 << TExtNavigator::nbEdit);
     };
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this]() { EditInsert(false); });
+
+    auto *menu = new QMenuBar(this);
+    menu->setNativeMenuBar(false);
+    layout()->setMenuBar(menu);
+    QMenu *edit = menu->addMenu(QStringLiteral("Bearbeiten"));
+    for (int b : {TExtNavigator::nbFirst, TExtNavigator::nbPrior, TExtNavigator::nbNext, TExtNavigator::nbLast,
+                  TExtNavigator::nbInsert, TExtNavigator::nbDelete, TExtNavigator::nbEdit, TExtNavigator::nbRefresh})
+        connect(edit->addAction(TExtNavigator::hintName(b)), &QAction::triggered, this, [this, b] { ui->Navigator->click(b); });
+
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { EditInsert(false); });
     connect(DBGrid1, &TDBGrid::titleClicked, this, &TArtikelListForm::TitleClick);
-    connect(DBGrid1->addMenuEntry(QStringLiteral("Warenstamm")), &QAction::triggered, this,
-            &TArtikelListForm::OpenWarenstamm);
+    connect(DBGrid1->addMenuEntry(QStringLiteral("Warenstamm")), &QAction::triggered, this, &TArtikelListForm::OpenWarenstamm);
     ShowCompany();
-    resize(760, 460);
 }
 
-void TArtikelListForm::FreeLists()
+TArtikelListForm::~TArtikelListForm() = default;
+
+void TArtikelListForm::NavigatorClick(int button, bool &handled)
 {
-    ArtikelList->close();
+    switch (button) {
+    case TExtNavigator::nbInsert:
+    case TExtNavigator::nbEdit:
+        handled = true;
+        EditInsert(button == TExtNavigator::nbInsert);
+        break;
+    case TExtNavigator::nbRefresh:
+        handled = true;
+        Refresh();
+        break;
+    case TExtNavigator::nbDelete:
+        // Nothing to delete in an empty list (the button stays usable there, see the state above).
+        handled = ArtikelList->isOpen() && ArtikelList->recordCount() == 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void TArtikelListForm::setFirmen_ID(qint64 id)
+{
+    if (id > 0)
+        setSubject(kit::Subject::company(id));
+    else if (id == -1)
+        setSubject(kit::Subject::none());
+    else
+        ui->Navigator->updateState();
+}
+
+void TArtikelListForm::setSubject(const kit::Subject &subject)
+{
+    try {
+        if (subject.isCompany()) {
+            m_firmenId = subject.id;
+            ShowCompany();
+            OpenList();
+        } else if (subject.isNone()) {
+            if (ArtikelList->isEditing())
+                ArtikelList->post();
+            ArtikelList->close();
+        }
+    } catch (...) {
+        // The dossier goes on; the protocol names the failure.
+        Systools::HandleException(QStringLiteral("TTArtikelListForm. SetFirma_ID"), this, true);
+    }
+    ui->Navigator->updateState();
+}
+
+kit::Subject TArtikelListForm::subject() const
+{
+    return ArtikelList->isOpen() ? kit::Subject::company(m_firmenId) : kit::Subject::none();
 }
 
 void TArtikelListForm::OpenList()
@@ -202,28 +198,10 @@ void TArtikelListForm::OpenList()
     ArtikelList->open();
 }
 
-void TArtikelListForm::setFirmen_ID(qint64 id)
-{
-    try {
-        if (id == -1) {
-            if (ArtikelList->isEditing())
-                ArtikelList->post();
-            ArtikelList->close();
-        } else if (id > 0) {
-            m_firmenId = id;
-            ShowCompany();
-            OpenList();
-        }
-    } catch (...) {
-        Systools::HandleException(QStringLiteral("TTArtikelListForm. SetFirma_ID"), this, true);
-    }
-    Navigator->updateState();
-}
-
 void TArtikelListForm::ShowCompany()
 {
     const QString company = CompanyCaption(TransRead, m_firmenId);
-    lbFirma->setText(m_firmenId <= 0 ? company : QStringLiteral("Artikel der Firma: ") + company);
+    ui->lbFirma->setText(m_firmenId <= 0 ? company : QStringLiteral("Artikel der Firma: ") + company);
     setWindowTitle(QStringLiteral("Artikel der gewählten Firma - ") + company);
 }
 
@@ -261,44 +239,53 @@ void TArtikelListForm::EditInsert(bool insert)
     for (;;) {
         if (dlg.exec() != QDialog::Accepted)
             return;
-        bool conflict = false;
-        try {
-            db::Decimal preis;
-            dlg.preis(&preis);
-            if (insert) {
-                ArtikelList->append();
-                ArtikelList->fieldByName(QStringLiteral("AKTIV")).setValue(1);
-                ArtikelList->fieldByName(QStringLiteral("KUNDEN_ID")).setValue(m_firmenId);
-            } else {
-                ArtikelList->edit();
-            }
-            ArtikelList->fieldByName(QStringLiteral("VT_ID")).setValue(dlg.vertreterId());
-            ArtikelList->fieldByName(QStringLiteral("PREIS")).setCurrency(preis);
-            ArtikelList->fieldByName(QStringLiteral("PREISBEM")).setValue(dlg.bemerkung());
-            ArtikelList->fieldByName(QStringLiteral("ARTIKEL_ID")).setValue(dlg.artikelId());
-            ArtikelList->post();
-            m_lastPosted = idOf(ArtikelList);
+        bool saved = false, conflict = false;
+        kit::Guarded(
+            this, QStringLiteral("TTArtikelListForm. QPreisInsert-Update"),
+            [&] {
+                SaveRow(dlg, insert);
+                saved = true;
+            },
+            [&] {
+                conflict = isUpdateConflict(std::current_exception());
+                if (ArtikelList->isEditing())
+                    ArtikelList->cancel();
+            });
+        if (saved)
             break;
-        } catch (...) {
-            conflict = isUpdateConflict(std::current_exception());
-            if (ArtikelList->isEditing())
-                ArtikelList->cancel();
-            Systools::HandleException(QStringLiteral("TTArtikelListForm. QPreisInsert-Update"), this, false);
-        }
         // Someone changed the row meanwhile: the list reads it anew, so that the next OK saves the
         // typed values over what is stored now; a row deleted meanwhile is saved as a new one.
-        if (conflict) {
-            try {
+        bool reread = !conflict;
+        if (conflict)
+            kit::Guarded(this, QStringLiteral("TArtikelListForm.Neu laden"), [&] {
                 OpenList();
                 if (!ArtikelList->locate(QStringLiteral("ID"), rowId))
                     insert = true;
-            } catch (...) {
-                Systools::HandleException(QStringLiteral("TArtikelListForm.Neu laden"), this, false);
-                return;
-            }
-        }
+                reread = true;
+            });
+        if (!reread)
+            return;
     }
     Refresh();
+}
+
+void TArtikelListForm::SaveRow(const TFrmEditFirmenArtikel &dlg, bool insert)
+{
+    db::Decimal preis;
+    dlg.preis(&preis);
+    if (insert) {
+        ArtikelList->append();
+        ArtikelList->fieldByName(QStringLiteral("AKTIV")).setValue(1);
+        ArtikelList->fieldByName(QStringLiteral("KUNDEN_ID")).setValue(m_firmenId);
+    } else {
+        ArtikelList->edit();
+    }
+    ArtikelList->fieldByName(QStringLiteral("VT_ID")).setValue(dlg.vertreterId());
+    ArtikelList->fieldByName(QStringLiteral("PREIS")).setCurrency(preis);
+    ArtikelList->fieldByName(QStringLiteral("PREISBEM")).setValue(dlg.bemerkung());
+    ArtikelList->fieldByName(QStringLiteral("ARTIKEL_ID")).setValue(dlg.artikelId());
+    ArtikelList->post();
+    m_lastPosted = idOf(ArtikelList);
 }
 
 void TArtikelListForm::TitleClick(int column)
@@ -311,14 +298,12 @@ void TArtikelListForm::TitleClick(int column)
     }
     if (!ArtikelList->isOpen())
         return;
-    try {
+    kit::Guarded(this, QStringLiteral("TArtikelListForm.DBGrid1TitleClick"), [this] {
         const qint64 at = idOf(ArtikelList);
         OpenList();
         if (at != 0)
             ArtikelList->locate(QStringLiteral("ID"), at);
-    } catch (...) {
-        Systools::HandleException(QStringLiteral("TArtikelListForm.DBGrid1TitleClick"), this, false);
-    }
+    });
 }
 
 void TArtikelListForm::OpenWarenstamm()

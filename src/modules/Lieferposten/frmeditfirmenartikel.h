@@ -5,11 +5,10 @@
 #include "platform/db/decimal.h"
 
 #include <QDialog>
+#include <memory>
 
-class QComboBox;
-class QLineEdit;
-class QToolButton;
 namespace db { class DataSet; class Transaction; }
+namespace Ui { class FrmEditFirmenArtikel; }
 
 class TFrmEditFirmenArtikel : public QDialog
 {
@@ -17,6 +16,7 @@ class TFrmEditFirmenArtikel : public QDialog
 public:
     // Reads the representatives and the active articles through `read`.
     explicit TFrmEditFirmenArtikel(db::Transaction *read, QWidget *parent = nullptr);
+    ~TFrmEditFirmenArtikel() override;
 
     void setArtikel(qint64 id, const QString &bezeichnung, const QString &dizevavo);
     qint64 artikelId() const { return m_artikelId; }
@@ -29,11 +29,6 @@ public:
     void setBemerkung(const QString &text);
     QString bemerkung() const;
 
-    QLineEdit *edArtikel = nullptr, *edVelora = nullptr, *edPreis = nullptr, *edBemerkung = nullptr;
-    QToolButton *btnArtikel = nullptr, *btnVelora = nullptr;
-    QComboBox *cbVertreter = nullptr;
-    db::DataSet *QArtikel = nullptr;
-
 public slots:
     void accept() override;
 
@@ -41,9 +36,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate();
+    void LoadVertreter();
     void PickArtikel(bool byNumber);
 
+    std::unique_ptr<Ui::FrmEditFirmenArtikel> ui;
     db::Transaction *m_read;
+    // The active articles the pick buttons offer.
+    db::DataSet *QArtikel = nullptr;
     qint64 m_artikelId = 0;
 };

@@ -54,40 +54,15 @@ QString CsvText(const QVariant &v)
 
 int WriteCsv(db::Query &q, QIODevice &out)
 {
-    const int n = q.fieldCount();
     int birth = -1;
-    QStringList names;
-    for (int i = 0; i < n; ++i) {
-        names << q.columns().at(i).name;
-        if (names.last().compare(QLatin1String("GEBOREN_AM"), Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < q.fieldCount(); ++i)
+        if (q.columns().at(i).name.compare(QLatin1String("GEBOREN_AM"), Qt::CaseInsensitive) == 0)
             birth = i;
-    }
-    int rows = 0;
-    QByteArray buf;
-    QStringList texts;
-    texts.reserve(n);
-    for (; !q.eof(); q.next()) {
-        if (rows == 0) {
-            buf += CsvLine(names).toLatin1();
-            buf += "\r\n";
-        }
-        texts.clear();
-        for (int i = 0; i < n; ++i) {
-            QString t = CsvText(q.value(i));
-            if (i == birth && t.isEmpty())
-                t = QStringLiteral(" ");
-            texts << t;
-        }
-        buf += CsvLine(texts).toLatin1();
-        buf += "\r\n";
-        ++rows;
-        if (buf.size() > (1 << 20)) {
-            out.write(buf);
-            buf.clear();
-        }
-    }
-    out.write(buf);
-    return rows;
+    // An unknown date of birth is written as one blank, as the earlier program did.
+    return kit::WriteCsv(q, out, [birth](int column, const QVariant &v) {
+        const QString t = CsvText(v);
+        return column == birth && t.isEmpty() ? QStringLiteral(" ") : t;
+    });
 }
 
 } // namespace Personen

@@ -690,10 +690,6 @@ void TPersonForm::NavigatorClick(int button, bool &handled)
         ReopenDataSets(id, true);
         return;
     }
-    case TExtNavigator::nbExtra:
-        handled = true;
-        MaintenanceSweep();
-        return;
     default:
         kit::RecordForm::NavigatorClick(button, handled);
     }
@@ -701,18 +697,22 @@ void TPersonForm::NavigatorClick(int button, bool &handled)
 
 // ---- maintenance sweep ----
 
-void TPersonForm::MaintenanceSweep()
+void TPersonForm::Sweep()
 {
-    if (!User::IsSystemUser())
-        return;
-    if (Personen->isEditing())
-        Personen->post();
-    const qint64 keep = currentOrListID();
-    kit::WaitCursor wait;
-    Lock(true);
+    // While the sweep runs, the record dataset reads every row, deleted ones included.
     ++m_sweep;
+    struct Restore
+    {
+        TPersonForm *f;
+        ~Restore()
+        {
+            --f->m_sweep;
+            f->Personen->close();
+            f->setKeyedRecord(true);
+        }
+    } restore{this};
     int repaired = 0, removed = 0;
-    kit::Guarded(this, QStringLiteral("TPersonForm.Wartung"), [&]() {
+    {
         setKeyedRecord(false);
         ApplyMacros();
         Personen->close();
@@ -798,12 +798,7 @@ void TPersonForm::MaintenanceSweep()
                 }
             }
         }
-    });
-    --m_sweep;
-    Personen->close();
-    setKeyedRecord(true);
-    Lock(false);
-    kit::Guarded(this, QStringLiteral("TPersonForm.Wartung"), [&]() { ReopenDataSets(keep, true); });
+    }
     Systools::Dbg(QStringLiteral("Personen-Wartung: %1 repariert, %2 entfernt").arg(repaired).arg(removed));
 }
 
@@ -863,37 +858,9 @@ void TPersonForm::ExportPerson()
     kit::Guarded(
         this, QStringLiteral("Person.ExportPerson1"),
         [&]() {
-            QString name = QStringLiteral("Personen");
-            if (ft) {
-                name = ui->cbTypWahl->currentText();
-                name.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
-                name.replace(QLatin1Char('/'), QLatin1Char('-'));
-                name = name.trimmed();
-            }
-            const QString dir = Cfg::GetCompValue(this, QStringLiteral("ExportDir")).toString();
-            const QString start = dir.isEmpty() ? name + QStringLiteral(".csv") : QDir(dir).filePath(name + QStringLiteral(".csv"));
-            Systools::RestoreCursor();
-            QString path = Dialogs::saveFile(this, QStringLiteral("Personendaten exportieren"), start,
-                                             QStringLiteral("CSV-Datei (*.csv);;Textdatei (*.txt);;alle Dateien (*.*)"));
-            Systools::WaitCursor();
-            if (path.isEmpty()) {
-                QPersonExport->close();
-                return;
-            }
-            if (QFileInfo(path).suffix().isEmpty())
-                path += QStringLiteral(".csv");
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                throw std::runtime_error(QStringLiteral("Die Datei \u201E%1\u201C kann nicht angelegt werden: %2")
-                                             .arg(path, kit::FileErrorText(file)).toStdString());
-            Personen::WriteCsv(*QPersonExport, file);
+            kit::SaveCsvFile(this, QStringLiteral("Personendaten exportieren"), ui->cbTypWahl->fileBaseName(QStringLiteral("Personen")),
+                             [this](QIODevice &file) { Personen::WriteCsv(*QPersonExport, file); });
             QPersonExport->close();
-            if (!file.commit())
-                throw std::runtime_error(QStringLiteral("Die Datei \u201E%1\u201C kann nicht geschrieben werden: %2")
-                                             .arg(path, kit::FileErrorText(file)).toStdString());
-            const QFileInfo fi(path);
-            Cfg::SetCompValue(this, QStringLiteral("ExportDir"), fi.absolutePath());
-            Cfg::SetCompValue(this, QStringLiteral("ExportFileName"), fi.fileName());
         },
         [this]() { QPersonExport->close(); });
 }

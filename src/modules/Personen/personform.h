@@ -60,7 +60,6 @@ public:
     // "Filial": persons of type 1 without company get the tenant's own company.
     void AssignBranch();
     // The navigator's extra button for the system user.
-    void MaintenanceSweep();
     // The e-mail button.
     void SendMail();
     // The "Firma" button: opens the person's company.
@@ -94,6 +93,7 @@ protected:
     void NewRecord(db::DataSet &ds) override;
     void BeforePost(db::DataSet &ds) override;
     void NavigatorClick(int button, bool &handled) override;
+    void Sweep() override;
     void FMIExecute(TFormModuleInfo *sender, QWidget *form, const QVariantList &args, int last) override;
     void FMIGlobalChanged(TFormModuleInfo *sender, int flags) override;
 

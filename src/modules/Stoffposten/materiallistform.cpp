@@ -1,22 +1,19 @@
 #include "materiallistform.h"
-
-#include "kit/dbgrid.h"
-#include "kit/formfit.h"
+#include "ui_materiallistform.h"
 
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/modinfo.h"
 #include "host/shellware/systools.h"
+#include "kit/dbgrid.h"
+#include "kit/formfit.h"
+#include "kit/guarded.h"
 #include "kit/registration.h"
 #include "platform/db/dataset.h"
 #include "platform/dbwidgets/fieldbinder.h"
 
 #include <QAction>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QVBoxLayout>
 
 TMaterialListForm *MaterialListForm = nullptr;
 
@@ -30,14 +27,13 @@ void TMaterialListForm::Describe(TModuleInfo &m)
     m.Security = fsAll;
 }
 
-TMaterialListForm::TMaterialListForm(QWidget *parent) : kit::RecordForm(parent)
+TMaterialListForm::TMaterialListForm(QWidget *parent) : kit::RecordForm(parent), ui(std::make_unique<Ui::MaterialListForm>())
 {
     Describe(*FMI);
     // A page of the company dossier: no execute or global-change handler of its own.
     FMI->OnExecute = nullptr;
     FMI->OnGlobalChanged = nullptr;
     UseFormVariable(MaterialListForm);
-    setWindowTitle(QStringLiteral("Material der gewählten Firma"));
 
     MaterialList = new db::DataSet(this);
     MaterialList->setObjectName(QStringLiteral("MaterialList"));
@@ -52,63 +48,66 @@ TMaterialListForm::TMaterialListForm(QWidget *parent) : kit::RecordForm(parent)
     setDataSets(MaterialList, nullptr);
     setRecordFollowsList(false);
 
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 0, 4, 4);
-    auto *menu = new QMenuBar(this);
-    menu->setNativeMenuBar(false);
-    QMenu *edit = menu->addMenu(QStringLiteral("Bearbeiten"));
-    lay->setMenuBar(menu);
-    Navigator = new TExtNavigator(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setToolTip(QStringLiteral("Teil"));
-    Navigator->setVisibleButtons((1 << TExtNavigator::nbFirst) | (1 << TExtNavigator::nbPrior) | (1 << TExtNavigator::nbNext)
-                                 | (1 << TExtNavigator::nbLast) | (1 << TExtNavigator::nbRefresh));
-    lay->addWidget(Navigator);
-    for (int b : std::initializer_list<int>{TExtNavigator::nbFirst, TExtNavigator::nbPrior, TExtNavigator::nbNext,
-                                            TExtNavigator::nbLast, TExtNavigator::nbRefresh}) {
-        QAction *a = edit->addAction(TExtNavigator::hintName(b));
-        connect(a, &QAction::triggered, this, [this, b]() { Navigator->click(b); });
-    }
-    lbFirma = new QLabel(this);
-    lbFirma->setObjectName(QStringLiteral("lbFirma"));
-    lbFirma->setStyleSheet(QStringLiteral("font-weight: bold"));
-    lay->addWidget(lbFirma);
+    ui->setupUi(this);
+    // The grid needs the list and its columns when it is made: it is put into the form's place for it.
     DBGrid1 = new TDBGrid(MaterialList, {QStringLiteral("NAME"), QStringLiteral("VARBEZ"), QStringLiteral("MATNUMMER")}, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    lay->addWidget(DBGrid1, 1);
-    auto *below = new QGridLayout;
+    ui->gridPlace->addWidget(DBGrid1);
+    setTabOrder(ui->Navigator, DBGrid1);
     Binder = new db::FieldBinder(MaterialList, this);
-    const struct { const char *caption; const char *field; } fields[] = {
-        {"Bezeichnung", "NAME"}, {"Var. Bezeich.", "VARBEZ"}, {"Kurzname", "KURZNAME"}};
-    int row = 0;
-    for (const auto &f : fields) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(f.field));
-        e->setReadOnly(true);
-        below->addWidget(new QLabel(QString::fromUtf8(f.caption), this), row, 0);
-        below->addWidget(e, row, 1);
-        Binder->bind(e, QString::fromLatin1(f.field));
-        ++row;
-    }
-    lay->addLayout(below);
-    setNavigator(Navigator);
-    Navigator->setDataSet(MaterialList);
-    Navigator->OnButtonClick = nullptr;
-    Navigator->setReadOnly(true);
+    AdoptUi({}, {Binder});
+    ui->Navigator->setDataSet(MaterialList);
+    ui->Navigator->setReadOnly(true);
+
+    // The menu offers the navigator's buttons.
+    auto *menu = new QMenuBar(this);
+    menu->setNativeMenuBar(false);
+    layout()->setMenuBar(menu);
+    QMenu *edit = menu->addMenu(QStringLiteral("Bearbeiten"));
+    for (int b = TExtNavigator::nbFirst; b <= TExtNavigator::nbRefresh; ++b)
+        if (ui->Navigator->VisibleButtons() & (1 << b))
+            connect(edit->addAction(TExtNavigator::hintName(b)), &QAction::triggered, this, [this, b] { ui->Navigator->click(b); });
 
     QAction *stamm = DBGrid1->addMenuEntry(QStringLiteral("Materialstamm"));
     connect(stamm, &QAction::triggered, this, &TMaterialListForm::OpenMaterialstamm);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(stamm);
     connect(DBGrid1, &TDBGrid::titleClicked, this, &TMaterialListForm::TitleClick);
     kit::KeepFieldsReadable(this);
     ShowCompany();
-    resize(700, 440);
 }
 
-void TMaterialListForm::FreeLists()
+TMaterialListForm::~TMaterialListForm() = default;
+
+void TMaterialListForm::setFirmen_ID(qint64 id)
 {
-    MaterialList->close();
+    if (id > 0)
+        setSubject(kit::Subject::company(id));
+    else if (id == -1)
+        setSubject(kit::Subject::none());
+}
+
+void TMaterialListForm::setSubject(const kit::Subject &subject)
+{
+    try {
+        if (subject.isCompany()) {
+            m_firmenId = subject.id;
+            ShowCompany();
+            OpenList();
+        } else if (subject.isNone()) {
+            // The list is read-only: nothing typed to keep.
+            if (MaterialList->isEditing())
+                MaterialList->cancel();
+            MaterialList->close();
+        }
+    } catch (...) {
+        // The dossier goes on; the protocol names the failure.
+        Systools::HandleException(QStringLiteral("TMaterialListForm.SetFirmen_ID"), this, true);
+    }
+}
+
+kit::Subject TMaterialListForm::subject() const
+{
+    return MaterialList->isOpen() ? kit::Subject::company(m_firmenId) : kit::Subject::none();
 }
 
 void TMaterialListForm::OpenList()
@@ -122,27 +121,10 @@ void TMaterialListForm::OpenList()
     MaterialList->open();
 }
 
-void TMaterialListForm::setFirmen_ID(qint64 id)
-{
-    try {
-        if (id == -1) {
-            if (MaterialList->isEditing())
-                MaterialList->cancel();
-            MaterialList->close();
-        } else if (id > 0) {
-            m_firmenId = id;
-            ShowCompany();
-            OpenList();
-        }
-    } catch (...) {
-        Systools::HandleException(QStringLiteral("TMaterialListForm.SetFirmen_ID"), this, true);
-    }
-}
-
 void TMaterialListForm::ShowCompany()
 {
     const QString company = CompanyCaption(TransRead, m_firmenId);
-    lbFirma->setText(m_firmenId <= 0 ? company : QStringLiteral("Material der Firma: ") + company);
+    ui->lbFirma->setText(m_firmenId <= 0 ? company : QStringLiteral("Material der Firma: ") + company);
     setWindowTitle(QStringLiteral("Material der gewählten Firma - ") + company);
 }
 
@@ -156,18 +138,19 @@ void TMaterialListForm::TitleClick(int column)
     }
     if (!MaterialList->isOpen())
         return;
-    Binder->setEnabled(false);
-    DBGrid1->setEnabled(false);
-    try {
-        OpenList();
-    } catch (...) {
-        Binder->setEnabled(true);
-        DBGrid1->setEnabled(true);
-        Systools::HandleException(QStringLiteral("TMaterialListForm.DBGrid1TitleClick"), this, false);
-        return;
-    }
-    Binder->setEnabled(true);
-    DBGrid1->setEnabled(true);
+    // No moves reach the fields and the grid while the list is read again.
+    const auto enable = [this](bool on) {
+        Binder->setEnabled(on);
+        DBGrid1->setEnabled(on);
+    };
+    enable(false);
+    kit::Guarded(
+        this, QStringLiteral("TMaterialListForm.DBGrid1TitleClick"),
+        [&] {
+            OpenList();
+            enable(true);
+        },
+        [&] { enable(true); });
 }
 
 void TMaterialListForm::OpenMaterialstamm()
