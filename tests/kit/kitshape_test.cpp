@@ -232,6 +232,23 @@ TEST(MasterDetail, FastMovesReopenTheDetailsOnceAndPendingDetailInputIsSaved)
     link.settleNow();
     EXPECT_EQ(link.key().toInt(), 22);
 
+    // A new master row has no details; cancelled, the details of the row it stands on come back
+    // and pending detail input goes with the master's.
+    master.append();
+    EXPECT_EQ(detail.recordCount(), 0);
+    EXPECT_FALSE(link.key().isValid());
+    master.cancel();
+    const int back = master.fieldByName(QStringLiteral("ID")).asInteger();
+    EXPECT_EQ(link.key().toInt(), back);
+    EXPECT_EQ(detail.fieldByName(QStringLiteral("TEXT")).asString(), QStringLiteral("D%1").arg(back));
+    master.edit();
+    detail.edit();
+    detail.fieldByName(QStringLiteral("TEXT")).setValue(QStringLiteral("verworfen"));
+    master.cancel();
+    EXPECT_FALSE(detail.isEditing());
+    EXPECT_EQ(d.sql(QStringLiteral("select TEXT from T_D where ID = %1").arg(back * 10)).toString(), QStringLiteral("D%1").arg(back));
+    EXPECT_EQ(detail.fieldByName(QStringLiteral("TEXT")).asString(), QStringLiteral("D%1").arg(back));
+
     // Read-only with the master: the detail refuses edits.
     link.setReadOnly(true);
     EXPECT_ANY_THROW(detail.edit());
