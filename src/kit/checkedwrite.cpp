@@ -25,4 +25,16 @@ void ExecChecked(db::Query &q, const QVariant &readDm)
         throw db::UpdateConflict(q.sql());
 }
 
+bool IsUpdateConflict(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const db::DbError &e) {
+        return e.kind() == db::DbError::Kind::UpdateConflict;
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace kit

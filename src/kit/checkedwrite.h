@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <exception>
 
 namespace db { class Query; }
 
@@ -20,5 +21,8 @@ QString CheckedUpdateSql(const QString &updateSql);
 // Runs `q` (its SQL made by CheckedUpdateSql, its parameters set) with OLD_DM = `readDm`;
 // throws db::UpdateConflict when no row was hit.
 void ExecChecked(db::Query &q, const QVariant &readDm);
+
+// Whether `error` is the conflict of a checked write (another user's change in between).
+bool IsUpdateConflict(const std::exception_ptr &error);
 
 } // namespace kit

@@ -10,6 +10,7 @@
 #include "host/shellware/suchtool.h"
 #include "host/shellware/systools.h"
 #include "host/shellware/user.h"
+#include "kit/companyname.h"
 #include "kit/csv.h"
 #include "kit/checkedwrite.h"
 #include "kit/entry/dateentry.h"
@@ -68,15 +69,6 @@ QString typeCondition(const std::optional<int> &type)
 }
 
 // The name lines of a company joined with blanks: what the other modules read as its name.
-QString joinedNames(const QString &n1, const QString &n2, const QString &n3)
-{
-    QStringList parts;
-    for (const QString &n : {n1, n2, n3})
-        if (!n.trimmed().isEmpty())
-            parts << n.trimmed();
-    return parts.join(QLatin1Char(' ')).left(128);
-}
-
 // The picture as the logo column keeps it: drawn onto a 24-bit bitmap of the same size.
 QByteArray toBitmap24(const QImage &img)
 {
@@ -481,16 +473,8 @@ void TFirmaForm::BeforePost(db::DataSet &ds)
             fld.setValue(t.isEmpty() ? QVariant() : QVariant(t));
         }
     }
-    // The full name follows the name lines: this form has no field of its own for it, and a
-    // company without one would be taken for a broken row by the maintenance sweep.
-    const QString names = joinedNames(f("NAME1").asString(), f("NAME2").asString(), f("NAME3").asString());
-    const bool namesChanged = ds.state() == db::DataSet::Insert
-                              || f("NAME1").value() != f("NAME1").oldValue() || f("NAME2").value() != f("NAME2").oldValue()
-                              || f("NAME3").value() != f("NAME3").oldValue();
-    if (!names.isEmpty() && (namesChanged || f("BEZEICHNUNG").asString().isEmpty()))
-        f("BEZEICHNUNG").setValue(names);
-    else if (f("BEZEICHNUNG").asString().isEmpty() && !f("KURZBEZEICHNUNG").asString().isEmpty())
-        f("BEZEICHNUNG").setValue(f("KURZBEZEICHNUNG").asString());
+    // The full name follows the name lines: this form has no field of its own for it.
+    kit::FollowCompanyName(ds);
     if (f("BEZEICHNUNG").asString().isEmpty())
         throw db::DbError(db::DbError::Kind::General,
                           QStringLiteral("Bitte den Namen oder die Kurzbezeichnung der Firma eingeben."));
@@ -844,7 +828,7 @@ void TFirmaForm::Sweep()
             // A row typed here before its full name was kept carries its name in the name lines.
             QString bez = r.bez.trimmed();
             if (bez.isEmpty())
-                bez = joinedNames(r.n1, r.n2, r.n3);
+                bez = kit::JoinedNames(r.n1, r.n2, r.n3);
             TransWrite->ensureStarted();
             if (r.dd.isNull() && !bez.isEmpty()) {
                 const QString kurz = r.kurz.isEmpty() ? bez.toUpper().left(40) : r.kurz;

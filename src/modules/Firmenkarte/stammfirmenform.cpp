@@ -7,6 +7,7 @@
 #include "host/shellware/suchtool.h"
 #include "host/shellware/systools.h"
 #include "host/shellware/user.h"
+#include "kit/companyname.h"
 #include "kit/entry/dateentry.h"
 #include "kit/entry/weblinks.h"
 #include "kit/formfit.h"
@@ -35,15 +36,6 @@ const char *const kWritten =
     "KURZBEZEICHNUNG, NAME1, NAME2, NAME3, BEZEICHNUNG, LAND, PLZ, ORT, STRASSE, ADRESSENZUSATZ, TELEFON1, TELEFON2, "
     "TELEFAX, BEMERKUNGEN, EMAIL, NUMMER, HOMEPAGE, PERSON_ID, DC, DM, DD, ZUSATZ1, ZUSATZ2, VERTRETER_ID, "
     "KUNDE_SEIT, TYP, KENNZEICHEN";
-
-QString joinedNames(const QString &n1, const QString &n2, const QString &n3)
-{
-    QStringList parts;
-    for (const QString &n : {n1, n2, n3})
-        if (!n.trimmed().isEmpty())
-            parts << n.trimmed();
-    return parts.join(QLatin1Char(' ')).left(128);
-}
 
 } // namespace
 
@@ -368,13 +360,7 @@ void TStammFirmenForm::BeforePost(db::DataSet &ds)
         if (t != fld.asString())
             fld.setValue(t.isEmpty() ? QVariant() : QVariant(t));
     }
-    const QString names = joinedNames(f("NAME1").asString(), f("NAME2").asString(), f("NAME3").asString());
-    const bool changed = ds.state() == db::DataSet::Insert || f("NAME1").value() != f("NAME1").oldValue()
-                         || f("NAME2").value() != f("NAME2").oldValue() || f("NAME3").value() != f("NAME3").oldValue();
-    if (!names.isEmpty() && (changed || f("BEZEICHNUNG").asString().isEmpty()))
-        f("BEZEICHNUNG").setValue(names);
-    else if (f("BEZEICHNUNG").asString().isEmpty() && !f("KURZBEZEICHNUNG").asString().isEmpty())
-        f("BEZEICHNUNG").setValue(f("KURZBEZEICHNUNG").asString());
+    kit::FollowCompanyName(ds);
 }
 
 void TStammFirmenForm::NavigatorClick(int button, bool &handled)
