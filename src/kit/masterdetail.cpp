@@ -1,5 +1,6 @@
 #include "masterdetail.h"
 
+#include "guarded.h"
 #include "platform/db/dataset.h"
 
 #include <QTimer>
@@ -11,7 +12,10 @@ MasterDetail::MasterDetail(db::DataSet *master, QObject *parent) : QObject(paren
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     m_timer->setInterval(0);
-    connect(m_timer, &QTimer::timeout, this, [this]() { follow(false); });
+    connect(m_timer, &QTimer::timeout, this, [this]() {
+        Guarded(m_owner ? m_owner.data() : this->parent(),
+                m_context.isEmpty() ? QStringLiteral("MasterDetail.Settle") : m_context, [this]() { follow(false); });
+    });
     // Pending detail input belongs to the row being left, and is saved with the master.
     m_tokens << master->beforeScroll.add([this](db::DataSet &) { saveDetails(); });
     m_tokens << master->beforePost.add([this](db::DataSet &) { saveDetails(); });

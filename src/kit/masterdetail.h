@@ -37,6 +37,13 @@ public:
     // While `locked` returns true the master's moves are ignored (a form that moves the master
     // on purpose holds its form lock and calls reload() afterwards).
     void setLockedCheck(std::function<bool()> locked) { m_locked = std::move(locked); }
+    // A reopen after the settle delay that fails shows its message under `context`
+    // ("TWarenstammForm.ArtikelTimerTimer") for `owner` instead of leaving the event loop.
+    void setContext(QObject *owner, const QString &context)
+    {
+        m_owner = owner;
+        m_context = context;
+    }
 
     // A detail whose select takes the master's key as the parameter `param`. It reads and writes
     // through the transactions it was given.
@@ -77,6 +84,8 @@ private:
     QVector<Detail> m_details;
     QTimer *m_timer = nullptr;
     std::function<bool()> m_locked;
+    QPointer<QObject> m_owner;
+    QString m_context;
     QVariant m_key;
     bool m_readOnly = false;
     bool m_opened = false;

@@ -592,6 +592,7 @@ void RecordForm::placeSearch(QLineEdit *edit)
     if (m_nav)
         if (auto *row = qobject_cast<QBoxLayout *>(m_nav->layout())) {
             edit->setMaximumWidth(220);
+            edit->setMinimumWidth(160);
             row->addWidget(edit);
         }
 }

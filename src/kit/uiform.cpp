@@ -155,8 +155,9 @@ QList<QWidget *> BindFields(QWidget *root, const QList<db::FieldBinder *> &binde
                 throw std::logic_error(("no lookup list " + lookup + " for " + w->objectName()).toStdString());
             if (auto *combo = qobject_cast<QComboBox *>(w))
                 FillCombo(combo, *list);
-            else if (ds) {
-                // A line edit over a lookup column shows the list's text and stores its ID.
+            if (ds) {
+                // The column's text is the list's text for the stored ID (grids, messages, line
+                // edits); a text that is not in the list stores NULL.
                 ds->props(field).getText = [list](const QVariant &v) {
                     return v.isNull() ? QString() : list->TextOf(v.toLongLong());
                 };

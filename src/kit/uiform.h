@@ -5,7 +5,7 @@
 //   field    the column of the dataset the widget edits ("NACHNAME")
 //   dataset  the objectName of the dataset, when the form binds more than one (default: the first)
 //   lookup   a lookup list the form registers under this name: the combo box shows its texts and
-//            stores its IDs
+//            stores its IDs; the column's display text is the list's text
 //   format   how the column is shown: "date" (dd.MM.yyyy), "datetime" (dd.MM.yyyy HH:mm), "time"
 //            (HH:mm), or a number format such as "#0.00", "#,##0.00 €", "0"
 //   input    the input rule of a line edit: "Land", "Plz", "Telefon", "TelefonBlank", "Bank" or

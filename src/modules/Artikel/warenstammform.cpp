@@ -144,16 +144,6 @@ void TWarenstammForm::buildDataSets()
     Artikel->setRefreshSql(QStringLiteral("select %1 from ARTIKEL where ID = :ID").arg(cols));
     // The database's generator gives the new key before the insert, so the saved article can be found again.
     Artikel->setGenerator(QStringLiteral("GEN_ARTIKEL_ID"));
-    // Lookup columns of the article: the list's text for the stored ID; a text not in the list stores NULL.
-    for (auto [field, list] : {std::pair{"KURZB_ID", &Kurzbez}, std::pair{"FARBE_ID", &Farben}}) {
-        db::FieldProps &p = Artikel->props(QString::fromLatin1(field));
-        p.getText = [list](const QVariant &v) { return v.isNull() ? QString() : list->TextOf(v.toLongLong()); };
-        p.setText = [list](const QString &t) {
-            const int i = list->IndexOf(t);
-            return i < 0 ? QVariant() : QVariant(qlonglong(list->Objects(i)));
-        };
-    }
-
     StListe = pageDataSet(this, "StListe",
                           "select cast(case when M.NAME1 is null then M.NAME2 when M.NAME2 is null then M.NAME1 "
                           "else M.NAME1 || ' ' || M.NAME2 end as varchar(101)) as NAME, "
@@ -205,6 +195,7 @@ void TWarenstammForm::buildDataSets()
     m_article = new kit::MasterDetail(ArtikelList, this);
     m_article->setSettleDelay(100);
     m_article->settleTimer()->setObjectName(QStringLiteral("ArtikelTimer"));
+    m_article->setContext(this, QStringLiteral("TWarenstammForm.ArtikelTimerTimer"));
     m_article->addDetail(Artikel, QStringLiteral("AID"));
     connect(m_article, &kit::MasterDetail::settled, this, &TWarenstammForm::LoadActivePage);
 }
@@ -391,13 +382,11 @@ void TWarenstammForm::OpenList()
     QTimer::singleShot(0, this, [self, generation, where]() {
         if (!self || generation != self->m_listGeneration || !self->TransRead->isActive())
             return;
-        try {
+        kit::GuardedQuietly(self, QStringLiteral("TWarenstammForm.ArtikelListCount"), [&]() {
             const QVariant n = db::Query::selectValue(
                 *self->TransRead, QStringLiteral("select count(*) from ARTIKEL A where ") + where.section(QStringLiteral(" where "), 1));
             self->setStatusHint(QStringLiteral("%1 Artikel").arg(n.toLongLong()));
-        } catch (...) {
-            Systools::HandleException(QStringLiteral("TWarenstammForm.ArtikelListCount"), self, true);
-        }
+        });
     });
 }
 
@@ -590,10 +579,6 @@ void TWarenstammForm::changeEvent(QEvent *event)
     ui->BEZEICHNUNG->setCursorPosition(0);
     // A short designation that shows empty is read again; a failure only goes to the protocol.
     if (ui->KURZB_ID->currentText().isEmpty() && Artikel->state() == db::DataSet::Browse && Artikel->recordCount() > 0) {
-        try {
-            Artikel->refresh();
-        } catch (...) {
-            Systools::HandleException(QStringLiteral("TWarenstammForm.FormActivate"), this, true);
-        }
+        kit::GuardedQuietly(this, QStringLiteral("TWarenstammForm.FormActivate"), [this]() { Artikel->refresh(); });
     }
 }

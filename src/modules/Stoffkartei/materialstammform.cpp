@@ -82,6 +82,7 @@ TMaterialstammForm::TMaterialstammForm(QWidget *parent)
     m_articles = new kit::MasterDetail(Material, this);
     m_articles->setSettleDelay(80);
     m_articles->settleTimer()->setObjectName(QStringLiteral("MaterialTimer"));
+    m_articles->setContext(this, QStringLiteral("TMaterialstammForm.MaterialTimerTimer"));
     m_articles->addDetail(Artikel, QStringLiteral("MID"));
     connect(m_articles, &kit::MasterDetail::settled, this, [this](const QVariant &id) { m_materialId = id.toLongLong(); });
 
