@@ -289,6 +289,30 @@ TEST_F(PagesTest, EditingChangesTheRowAndDeleteRemovesIt)
     EXPECT_EQ(list->recordCount(), 0);
 }
 
+TEST_F(PagesTest, ArticlePageSortsByTheClickedTitleAndStaysOnItsRow)
+{
+    const qint64 cape = artikel(QStringLiteral("Cape"), rot, 0, 1, QStringLiteral("000300-0001-0001"));
+    const qint64 a = preis(anorak, kunde, "20"), b = preis(bluse, kunde, "30"), c = preis(cape, kunde, "10");
+    TWin95Form *f = page("TArtikelListForm", kunde);
+    db::DataSet *list = ds(f, "ArtikelList");
+    auto ids = [](std::initializer_list<qint64> l) {
+        QStringList out;
+        for (qint64 id : l)
+            out << QString::number(id);
+        return out;
+    };
+    EXPECT_EQ(column(list, "ID"), ids({a, b, c}));
+    ASSERT_TRUE(list->locate(QStringLiteral("ID"), b));
+    auto *header = f->findChild<QTableView *>(QStringLiteral("DBGrid1"))->horizontalHeader();
+    // Column 3 is the price: ascending, then descending on a second click.
+    struct Step { int column; QStringList order; } steps[] = {{3, ids({c, a, b})}, {3, ids({b, a, c})}, {0, ids({a, b, c})}};
+    for (const Step &s : steps) {
+        emit header->sectionClicked(s.column);
+        EXPECT_EQ(column(list, "ID"), s.order) << s.column;
+        EXPECT_EQ(idOf(list), b) << s.column;
+    }
+}
+
 TEST_F(PagesTest, MaterialPageListsTheSuppliersMaterials)
 {
     const qint64 lieferer = firma(QStringLiteral("Weberei"), 2);

@@ -1,6 +1,7 @@
 #include "warenstammform.h"
 #include "ui_warenstammform.h"
 
+#include "kit/navigatormenu.h"
 #include "kit/dbgrid.h"
 #include "kit/formfit.h"
 #include "kit/guarded.h"
@@ -21,7 +22,6 @@
 #include <QEvent>
 #include <QIntValidator>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -204,19 +204,10 @@ void TWarenstammForm::buildWindow()
 {
     ui->setupUi(this);
 
-    auto *menu = new QMenuBar(this);
-    menu->setNativeMenuBar(false);
-    QMenu *edit = menu->addMenu(QStringLiteral("&Bearbeiten"));
-    ui->rootLayout->setMenuBar(menu);
-    for (int b : std::initializer_list<int>{TExtNavigator::nbFirst, TExtNavigator::nbPrior, TExtNavigator::nbNext,
-                                            TExtNavigator::nbLast, -1, TExtNavigator::nbInsert, TExtNavigator::nbDelete,
-                                            TExtNavigator::nbEdit, TExtNavigator::nbPost, TExtNavigator::nbCancel, -1,
-                                            TExtNavigator::nbRefresh}) {
-        if (b < 0)
-            edit->addSeparator();
-        else
-            connect(edit->addAction(TExtNavigator::hintName(b)), &QAction::triggered, ui->Navigator, [this, b]() { ui->Navigator->click(b); });
-    }
+    kit::NavigatorMenu(this, ui->Navigator,
+                       {TExtNavigator::nbFirst, TExtNavigator::nbPrior, TExtNavigator::nbNext, TExtNavigator::nbLast, -1,
+                        TExtNavigator::nbInsert, TExtNavigator::nbDelete, TExtNavigator::nbEdit, TExtNavigator::nbPost,
+                        TExtNavigator::nbCancel, -1, TExtNavigator::nbRefresh});
 
     // The filters, in the toolbar the host shows beside its own.
     ToolsToolbar = new QToolBar(QStringLiteral("Tools (Warenstammdaten)"), this);

@@ -5,16 +5,14 @@
 
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/modinfo.h"
-#include "host/shellware/systools.h"
 #include "kit/dbgrid.h"
 #include "kit/guarded.h"
+#include "kit/navigatormenu.h"
 #include "kit/registration.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
-#include "platform/dbwidgets/fieldbinder.h"
 
-#include <QMenu>
-#include <QMenuBar>
+#include <QAction>
 #include <exception>
 
 TArtikelListForm *ArtikelListForm = nullptr;
@@ -22,9 +20,6 @@ TArtikelListForm *ArtikelListForm = nullptr;
 FD_REGISTER_FORM(TArtikelListForm, &ArtikelListForm);
 
 namespace {
-// The sort of each grid column, in the grid's column order.
-const char *const kOrder[] = {"A.BEZEICHNUNG", "A.DIZEVAVO", "F.FARBE", "P.PREIS", "P.GR_VON", "P.GR_BIS", "P.ARMM"};
-
 bool isUpdateConflict(const std::exception_ptr &error)
 {
     try {
@@ -34,13 +29,6 @@ bool isUpdateConflict(const std::exception_ptr &error)
     } catch (...) {
         return false;
     }
-}
-
-qint64 idOf(db::DataSet *ds, const char *field = "ID")
-{
-    if (!ds || !ds->isOpen() || ds->recNo() < 0 || ds->recordCount() == 0)
-        return 0;
-    return ds->fieldByName(QString::fromLatin1(field)).value().toLongLong();
 }
 } // namespace
 
@@ -52,12 +40,9 @@ void TArtikelListForm::Describe(TModuleInfo &m)
     m.Security = fsAll;
 }
 
-TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::RecordForm(parent), ui(std::make_unique<Ui::ArtikelListForm>())
+TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::CompanyListPage(parent), ui(std::make_unique<Ui::ArtikelListForm>())
 {
     Describe(*FMI);
-    // A page of the company dossier: no execute or global-change handler of its own.
-    FMI->OnExecute = nullptr;
-    FMI->OnGlobalChanged = nullptr;
     UseFormVariable(ArtikelListForm);
 
     ArtikelList = new db::DataSet(this);
@@ -89,9 +74,7 @@ TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::RecordForm(parent), u
     for (const auto &l : labels)
         ArtikelList->props(QString::fromLatin1(l.field)).label = QString::fromUtf8(l.label);
     ArtikelList->props(QStringLiteral("PREIS")).getText = [](const QVariant &v) { return formatNumber(v, 2); };
-    setDataSets(ArtikelList, nullptr);
     // The list is the page's record: it is written through the form's write transaction.
-    setRecordFollowsList(false);
     ArtikelList->setUpdateTransaction(TransWrite);
     ArtikelList->setAutoCommit(true);
     ArtikelList->beforeClose += [](db::DataSet &ds) {
@@ -100,16 +83,20 @@ TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::RecordForm(parent), u
     };
 
     ui->setupUi(this);
-    // The grid needs the list and its columns when it is made: it is put into the form's place for it.
-    DBGrid1 = new TDBGrid(ArtikelList, {QStringLiteral("BEZEICHNUNG"), QStringLiteral("DIZEVAVO"), QStringLiteral("FARBE"),
-                                        QStringLiteral("PREIS"), QStringLiteral("GR_VON"), QStringLiteral("GR_BIS"),
-                                        QStringLiteral("ARMM")},
-                          this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    ui->gridPlace->addWidget(DBGrid1);
-    setTabOrder(ui->Navigator, DBGrid1);
-    AdoptUi({}, {new db::FieldBinder(ArtikelList, this)});
-    ui->Navigator->setDataSet(ArtikelList);
+    TDBGrid *grid = setCompanyList({.list = ArtikelList,
+                                    .columns = {{QStringLiteral("BEZEICHNUNG"), QStringLiteral("A.BEZEICHNUNG")},
+                                                {QStringLiteral("DIZEVAVO"), QStringLiteral("A.DIZEVAVO")},
+                                                {QStringLiteral("FARBE"), QStringLiteral("F.FARBE")},
+                                                {QStringLiteral("PREIS"), QStringLiteral("P.PREIS")},
+                                                {QStringLiteral("GR_VON"), QStringLiteral("P.GR_VON")},
+                                                {QStringLiteral("GR_BIS"), QStringLiteral("P.GR_BIS")},
+                                                {QStringLiteral("ARMM"), QStringLiteral("P.ARMM")}},
+                                    .fallbackOrder = QStringLiteral("A.BEZEICHNUNG"),
+                                    .gridPlace = ui->gridPlace,
+                                    .navigator = ui->Navigator,
+                                    .header = ui->lbFirma,
+                                    .rows = QStringLiteral("Artikel"),
+                                    .subjectContext = QStringLiteral("TTArtikelListForm. SetFirma_ID")});
     ui->Navigator->OnGetState = [this](TExtNavigator *, int &bits) {
         if (!ArtikelList->isOpen())
             return;
@@ -117,19 +104,13 @@ TArtikelListForm::TArtikelListForm(QWidget *parent) : kit::RecordForm(parent), u
         if (ArtikelList->recordCount() == 0)
             bits |= (1 << TExtNavigator::nbDelete) | (1 << TExtNavigator::nbEdit);
     };
+    kit::NavigatorMenu(this, ui->Navigator,
+                       {TExtNavigator::nbFirst, TExtNavigator::nbPrior, TExtNavigator::nbNext, TExtNavigator::nbLast,
+                        TExtNavigator::nbInsert, TExtNavigator::nbDelete, TExtNavigator::nbEdit, TExtNavigator::nbRefresh},
+                       QStringLiteral("Bearbeiten"));
 
-    auto *menu = new QMenuBar(this);
-    menu->setNativeMenuBar(false);
-    layout()->setMenuBar(menu);
-    QMenu *edit = menu->addMenu(QStringLiteral("Bearbeiten"));
-    for (int b : {TExtNavigator::nbFirst, TExtNavigator::nbPrior, TExtNavigator::nbNext, TExtNavigator::nbLast,
-                  TExtNavigator::nbInsert, TExtNavigator::nbDelete, TExtNavigator::nbEdit, TExtNavigator::nbRefresh})
-        connect(edit->addAction(TExtNavigator::hintName(b)), &QAction::triggered, this, [this, b] { ui->Navigator->click(b); });
-
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { EditInsert(false); });
-    connect(DBGrid1, &TDBGrid::titleClicked, this, &TArtikelListForm::TitleClick);
-    connect(DBGrid1->addMenuEntry(QStringLiteral("Warenstamm")), &QAction::triggered, this, &TArtikelListForm::OpenWarenstamm);
-    ShowCompany();
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { EditInsert(false); });
+    connect(grid->addMenuEntry(QStringLiteral("Warenstamm")), &QAction::triggered, this, &TArtikelListForm::OpenWarenstamm);
 }
 
 TArtikelListForm::~TArtikelListForm() = default;
@@ -155,70 +136,23 @@ void TArtikelListForm::NavigatorClick(int button, bool &handled)
     }
 }
 
-void TArtikelListForm::setFirmen_ID(qint64 id)
+void TArtikelListForm::LeaveCompany()
 {
-    if (id > 0)
-        setSubject(kit::Subject::company(id));
-    else if (id == -1)
-        setSubject(kit::Subject::none());
-    else
-        ui->Navigator->updateState();
-}
-
-void TArtikelListForm::setSubject(const kit::Subject &subject)
-{
-    try {
-        if (subject.isCompany()) {
-            m_firmenId = subject.id;
-            ShowCompany();
-            OpenList();
-        } else if (subject.isNone()) {
-            if (ArtikelList->isEditing())
-                ArtikelList->post();
-            ArtikelList->close();
-        }
-    } catch (...) {
-        // The dossier goes on; the protocol names the failure.
-        Systools::HandleException(QStringLiteral("TTArtikelListForm. SetFirma_ID"), this, true);
-    }
-    ui->Navigator->updateState();
-}
-
-kit::Subject TArtikelListForm::subject() const
-{
-    return ArtikelList->isOpen() ? kit::Subject::company(m_firmenId) : kit::Subject::none();
-}
-
-void TArtikelListForm::OpenList()
-{
-    const QString clause = QString::fromLatin1(kOrder[(m_sortCol >= 0 && m_sortCol < 7) ? m_sortCol : 0]);
-    ArtikelList->close();
-    ArtikelList->setParam(QStringLiteral("FID"), m_firmenId);
-    ArtikelList->setMacro(QStringLiteral("Order"), QStringLiteral("order by ") + clause + (m_desc ? QStringLiteral(" DESC") : QString()));
-    ArtikelList->open();
-}
-
-void TArtikelListForm::ShowCompany()
-{
-    const QString company = CompanyCaption(TransRead, m_firmenId);
-    ui->lbFirma->setText(m_firmenId <= 0 ? company : QStringLiteral("Artikel der Firma: ") + company);
-    setWindowTitle(QStringLiteral("Artikel der gewählten Firma - ") + company);
+    if (ArtikelList->isEditing())
+        ArtikelList->post();
 }
 
 void TArtikelListForm::Refresh()
 {
-    if (!ArtikelList->isOpen() && m_firmenId <= 0)
+    if (!ArtikelList->isOpen() && Firmen_ID() <= 0)
         return;
-    const qint64 at = m_lastPosted != 0 ? m_lastPosted : idOf(ArtikelList);
-    OpenList();
-    if (at != 0)
-        ArtikelList->locate(QStringLiteral("ID"), at);
+    ReopenAt(m_lastPosted != 0 ? m_lastPosted : RowId());
     m_lastPosted = 0;
 }
 
 void TArtikelListForm::EditInsert(bool insert)
 {
-    if (!ArtikelList->isOpen() || m_firmenId <= 0)
+    if (!ArtikelList->isOpen() || Firmen_ID() <= 0)
         return;
     if (ArtikelList->recordCount() == 0)
         insert = true;
@@ -228,13 +162,13 @@ void TArtikelListForm::EditInsert(bool insert)
         dlg.setPreisText(formatNumber(QVariant(0.0), 2));
     } else {
         dlg.setWindowTitle(QStringLiteral("Firmenartikel - editieren"));
-        dlg.setArtikel(idOf(ArtikelList, "ARTIKEL_ID"), ArtikelList->fieldByName(QStringLiteral("BEZEICHNUNG")).asString(),
+        dlg.setArtikel(RowId("ARTIKEL_ID"), ArtikelList->fieldByName(QStringLiteral("BEZEICHNUNG")).asString(),
                        ArtikelList->fieldByName(QStringLiteral("DIZEVAVO")).asString());
-        dlg.setVertreter(idOf(ArtikelList, "VT_ID"));
+        dlg.setVertreter(RowId("VT_ID"));
         dlg.setBemerkung(ArtikelList->fieldByName(QStringLiteral("PREISBEM")).asString());
         dlg.setPreisText(formatNumber(ArtikelList->fieldByName(QStringLiteral("PREIS")).value(), 2));
     }
-    const qint64 rowId = insert ? 0 : idOf(ArtikelList);
+    const qint64 rowId = insert ? 0 : RowId();
     // A failed save reports the error and shows the dialog again with everything typed.
     for (;;) {
         if (dlg.exec() != QDialog::Accepted)
@@ -276,7 +210,7 @@ void TArtikelListForm::SaveRow(const TFrmEditFirmenArtikel &dlg, bool insert)
     if (insert) {
         ArtikelList->append();
         ArtikelList->fieldByName(QStringLiteral("AKTIV")).setValue(1);
-        ArtikelList->fieldByName(QStringLiteral("KUNDEN_ID")).setValue(m_firmenId);
+        ArtikelList->fieldByName(QStringLiteral("KUNDEN_ID")).setValue(Firmen_ID());
     } else {
         ArtikelList->edit();
     }
@@ -285,30 +219,12 @@ void TArtikelListForm::SaveRow(const TFrmEditFirmenArtikel &dlg, bool insert)
     ArtikelList->fieldByName(QStringLiteral("PREISBEM")).setValue(dlg.bemerkung());
     ArtikelList->fieldByName(QStringLiteral("ARTIKEL_ID")).setValue(dlg.artikelId());
     ArtikelList->post();
-    m_lastPosted = idOf(ArtikelList);
-}
-
-void TArtikelListForm::TitleClick(int column)
-{
-    if (column == m_sortCol) {
-        m_desc = !m_desc;
-    } else {
-        m_sortCol = column;
-        m_desc = false;
-    }
-    if (!ArtikelList->isOpen())
-        return;
-    kit::Guarded(this, QStringLiteral("TArtikelListForm.DBGrid1TitleClick"), [this] {
-        const qint64 at = idOf(ArtikelList);
-        OpenList();
-        if (at != 0)
-            ArtikelList->locate(QStringLiteral("ID"), at);
-    });
+    m_lastPosted = RowId();
 }
 
 void TArtikelListForm::OpenWarenstamm()
 {
-    const qint64 id = idOf(ArtikelList, "ARTIKEL_ID");
+    const qint64 id = RowId("ARTIKEL_ID");
     if (id > 0)
         Modinfo::CreateAndRunForm(QStringLiteral("TWarenstammForm"), {QVariant(qlonglong(id))}, 0);
 }

@@ -1,6 +1,7 @@
 #include "materialstammform.h"
 #include "ui_materialstammform.h"
 
+#include "kit/navigatormenu.h"
 #include "kit/dbgrid.h"
 #include "kit/formfit.h"
 #include "kit/guarded.h"
@@ -18,7 +19,6 @@
 
 #include <QDateTime>
 #include <QEvent>
-#include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -95,12 +95,8 @@ void TMaterialstammForm::buildWindow()
 {
     ui->setupUi(this);
 
-    auto *menuBar = new QMenuBar(this);
-    menuBar->setNativeMenuBar(false);
-    ui->rootLayout->setMenuBar(menuBar);
-    QMenu *editMenu = menuBar->addMenu(QStringLiteral("&Bearbeiten"));
-    for (int b : {TExtNavigator::nbFirst, TExtNavigator::nbPrior, TExtNavigator::nbNext, TExtNavigator::nbLast, TExtNavigator::nbPost})
-        connect(editMenu->addAction(TExtNavigator::hintName(b)), &QAction::triggered, ui->Navigator, [this, b]() { ui->Navigator->click(b); });
+    kit::NavigatorMenu(this, ui->Navigator,
+                       {TExtNavigator::nbFirst, TExtNavigator::nbPrior, TExtNavigator::nbNext, TExtNavigator::nbLast, TExtNavigator::nbPost});
 
     // The short-name filter, in the toolbar the host shows beside its own.
     ToolsToolbar = new QToolBar(QStringLiteral("Tools (Materialstammdaten)"), this);

@@ -3,17 +3,15 @@
 
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/modinfo.h"
-#include "host/shellware/systools.h"
 #include "kit/dbgrid.h"
 #include "kit/formfit.h"
-#include "kit/guarded.h"
+#include "kit/navigatormenu.h"
 #include "kit/registration.h"
 #include "platform/db/dataset.h"
 #include "platform/dbwidgets/fieldbinder.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
+#include <QScopeGuard>
 
 TMaterialListForm *MaterialListForm = nullptr;
 
@@ -27,12 +25,9 @@ void TMaterialListForm::Describe(TModuleInfo &m)
     m.Security = fsAll;
 }
 
-TMaterialListForm::TMaterialListForm(QWidget *parent) : kit::RecordForm(parent), ui(std::make_unique<Ui::MaterialListForm>())
+TMaterialListForm::TMaterialListForm(QWidget *parent) : kit::CompanyListPage(parent), ui(std::make_unique<Ui::MaterialListForm>())
 {
     Describe(*FMI);
-    // A page of the company dossier: no execute or global-change handler of its own.
-    FMI->OnExecute = nullptr;
-    FMI->OnGlobalChanged = nullptr;
     UseFormVariable(MaterialListForm);
 
     MaterialList = new db::DataSet(this);
@@ -45,119 +40,45 @@ TMaterialListForm::TMaterialListForm(QWidget *parent) : kit::RecordForm(parent),
     MaterialList->props(QStringLiteral("NAME")).label = QStringLiteral(" Bezeichnung");
     MaterialList->props(QStringLiteral("VARBEZ")).label = QStringLiteral("var. Bezeichnung");
     MaterialList->props(QStringLiteral("MATNUMMER")).label = QStringLiteral("Nummer");
-    setDataSets(MaterialList, nullptr);
-    setRecordFollowsList(false);
 
     ui->setupUi(this);
-    // The grid needs the list and its columns when it is made: it is put into the form's place for it.
-    DBGrid1 = new TDBGrid(MaterialList, {QStringLiteral("NAME"), QStringLiteral("VARBEZ"), QStringLiteral("MATNUMMER")}, this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    ui->gridPlace->addWidget(DBGrid1);
-    setTabOrder(ui->Navigator, DBGrid1);
-    Binder = new db::FieldBinder(MaterialList, this);
-    AdoptUi({}, {Binder});
-    ui->Navigator->setDataSet(MaterialList);
+    TDBGrid *grid = setCompanyList({.list = MaterialList,
+                                    .columns = {{QStringLiteral("NAME"), QStringLiteral("M.NAME1")},
+                                                {QStringLiteral("VARBEZ"), QStringLiteral("M.VARBEZ")},
+                                                {QStringLiteral("MATNUMMER"), QStringLiteral("M.MATNUMMER")}},
+                                    .fallbackOrder = QStringLiteral("M.Name1, M.NAME2"),
+                                    .gridPlace = ui->gridPlace,
+                                    .navigator = ui->Navigator,
+                                    .header = ui->lbFirma,
+                                    .rows = QStringLiteral("Material")});
     ui->Navigator->setReadOnly(true);
+    kit::NavigatorMenu(this, ui->Navigator,
+                       {TExtNavigator::nbFirst, TExtNavigator::nbPrior, TExtNavigator::nbNext, TExtNavigator::nbLast,
+                        TExtNavigator::nbRefresh},
+                       QStringLiteral("Bearbeiten"));
 
-    // The menu offers the navigator's buttons.
-    auto *menu = new QMenuBar(this);
-    menu->setNativeMenuBar(false);
-    layout()->setMenuBar(menu);
-    QMenu *edit = menu->addMenu(QStringLiteral("Bearbeiten"));
-    for (int b = TExtNavigator::nbFirst; b <= TExtNavigator::nbRefresh; ++b)
-        if (ui->Navigator->VisibleButtons() & (1 << b))
-            connect(edit->addAction(TExtNavigator::hintName(b)), &QAction::triggered, this, [this, b] { ui->Navigator->click(b); });
-
-    QAction *stamm = DBGrid1->addMenuEntry(QStringLiteral("Materialstamm"));
+    QAction *stamm = grid->addMenuEntry(QStringLiteral("Materialstamm"));
     connect(stamm, &QAction::triggered, this, &TMaterialListForm::OpenMaterialstamm);
     addAction(stamm);
-    connect(DBGrid1, &TDBGrid::titleClicked, this, &TMaterialListForm::TitleClick);
     kit::KeepFieldsReadable(this);
-    ShowCompany();
 }
 
 TMaterialListForm::~TMaterialListForm() = default;
 
-void TMaterialListForm::setFirmen_ID(qint64 id)
+void TMaterialListForm::Resort()
 {
-    if (id > 0)
-        setSubject(kit::Subject::company(id));
-    else if (id == -1)
-        setSubject(kit::Subject::none());
-}
-
-void TMaterialListForm::setSubject(const kit::Subject &subject)
-{
-    try {
-        if (subject.isCompany()) {
-            m_firmenId = subject.id;
-            ShowCompany();
-            OpenList();
-        } else if (subject.isNone()) {
-            // The list is read-only: nothing typed to keep.
-            if (MaterialList->isEditing())
-                MaterialList->cancel();
-            MaterialList->close();
-        }
-    } catch (...) {
-        // The dossier goes on; the protocol names the failure.
-        Systools::HandleException(QStringLiteral("TMaterialListForm.SetFirmen_ID"), this, true);
-    }
-}
-
-kit::Subject TMaterialListForm::subject() const
-{
-    return MaterialList->isOpen() ? kit::Subject::company(m_firmenId) : kit::Subject::none();
-}
-
-void TMaterialListForm::OpenList()
-{
-    static const char *const order[] = {" M.NAME1 ", " M.VARBEZ ", " M.MATNUMMER "};
-    const QString clause = (m_sortCol >= 0 && m_sortCol <= 2) ? QString::fromLatin1(order[m_sortCol])
-                                                              : QStringLiteral(" M.Name1, M.NAME2 ");
-    MaterialList->close();
-    MaterialList->setParam(QStringLiteral("FID"), m_firmenId);
-    MaterialList->setMacro(QStringLiteral("Order"), QStringLiteral("order by") + clause + (m_desc ? QStringLiteral(" DESC") : QString()));
-    MaterialList->open();
-}
-
-void TMaterialListForm::ShowCompany()
-{
-    const QString company = CompanyCaption(TransRead, m_firmenId);
-    ui->lbFirma->setText(m_firmenId <= 0 ? company : QStringLiteral("Material der Firma: ") + company);
-    setWindowTitle(QStringLiteral("Material der gewählten Firma - ") + company);
-}
-
-void TMaterialListForm::TitleClick(int column)
-{
-    if (column == m_sortCol) {
-        m_desc = !m_desc;
-    } else {
-        m_sortCol = column;
-        m_desc = false;
-    }
-    if (!MaterialList->isOpen())
-        return;
     // No moves reach the fields and the grid while the list is read again.
     const auto enable = [this](bool on) {
-        Binder->setEnabled(on);
-        DBGrid1->setEnabled(on);
+        rowBinder()->setEnabled(on);
+        grid()->setEnabled(on);
     };
     enable(false);
-    kit::Guarded(
-        this, QStringLiteral("TMaterialListForm.DBGrid1TitleClick"),
-        [&] {
-            OpenList();
-            enable(true);
-        },
-        [&] { enable(true); });
+    const auto again = qScopeGuard([&] { enable(true); });
+    OpenList();
 }
 
 void TMaterialListForm::OpenMaterialstamm()
 {
-    if (!MaterialList->isOpen() || MaterialList->recordCount() == 0 || MaterialList->recNo() < 0)
-        return;
-    const qint64 id = MaterialList->fieldByName(QStringLiteral("ID")).value().toLongLong();
-    if (id > 0)
+    if (const qint64 id = RowId(); id > 0)
         Modinfo::CreateAndRunForm(QStringLiteral("TMaterialstammForm"), {QVariant(qlonglong(id))}, 0);
 }
