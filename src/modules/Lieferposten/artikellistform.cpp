@@ -5,6 +5,7 @@
 
 #include "host/shellware/extnavigator.h"
 #include "host/shellware/modinfo.h"
+#include "kit/checkedwrite.h"
 #include "kit/dbgrid.h"
 #include "kit/guarded.h"
 #include "kit/navigatormenu.h"
@@ -18,19 +19,6 @@
 TArtikelListForm *ArtikelListForm = nullptr;
 
 FD_REGISTER_FORM(TArtikelListForm, &ArtikelListForm);
-
-namespace {
-bool isUpdateConflict(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const db::DbError &e) {
-        return e.kind() == db::DbError::Kind::UpdateConflict;
-    } catch (...) {
-        return false;
-    }
-}
-} // namespace
 
 void TArtikelListForm::Describe(TModuleInfo &m)
 {
@@ -181,7 +169,7 @@ void TArtikelListForm::EditInsert(bool insert)
                 saved = true;
             },
             [&] {
-                conflict = isUpdateConflict(std::current_exception());
+                conflict = kit::IsUpdateConflict(std::current_exception());
                 if (ArtikelList->isEditing())
                     ArtikelList->cancel();
             });
