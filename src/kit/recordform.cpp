@@ -819,4 +819,16 @@ void SetWriteSql(db::DataSet *ds, const QString &table, const QString &columns)
                          .arg(table, sets.join(QStringLiteral(", "))));
 }
 
+db::DataSet *RecordDataSet(QObject *parent, const QString &name, const QString &table, const QString &columns,
+                           const QString &selectTail)
+{
+    auto *ds = new db::DataSet(parent);
+    ds->setObjectName(name);
+    ds->setSelectSql(QStringLiteral("select %1 from %2 %3").arg(columns, table, selectTail));
+    SetWriteSql(ds, table, columns);
+    ds->setDeleteSql(QStringLiteral("delete from %1 where ID = :OLD_ID").arg(table));
+    ds->setRefreshSql(QStringLiteral("select %1 from %2 where ID = :ID").arg(columns, table));
+    return ds;
+}
+
 } // namespace kit

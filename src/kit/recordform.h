@@ -211,4 +211,10 @@ private:
 // overwriting it.
 void SetWriteSql(db::DataSet *ds, const QString &table, const QString &columns);
 
+// The record dataset of a table, named `name`: "select <columns> from <table> <selectTail>"
+// (the tail gives the where clause and macros, e.g. "@@Where@"), the statements of SetWriteSql,
+// and delete and refresh by ID.
+db::DataSet *RecordDataSet(QObject *parent, const QString &name, const QString &table, const QString &columns,
+                           const QString &selectTail);
+
 } // namespace kit

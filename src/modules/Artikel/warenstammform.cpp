@@ -134,14 +134,9 @@ void TWarenstammForm::buildDataSets()
     ArtikelList->setSelectSql(QString::fromLatin1(kListBase));
 
     const QString cols = QString::fromLatin1(kArtikelColumns);
-    Artikel = new db::DataSet(this);
-    Artikel->setObjectName(QStringLiteral("Artikel"));
-    Artikel->setSelectSql(QStringLiteral("select %1 from ARTIKEL where ID = :AID").arg(cols));
     // An article saved by someone else (or an import) since it was read is not overwritten: the
     // update finds no row with the DM it was read with, and the dataset reports the conflict.
-    kit::SetWriteSql(Artikel, QStringLiteral("ARTIKEL"), cols);
-    Artikel->setDeleteSql(QStringLiteral("delete from ARTIKEL where ID = :OLD_ID"));
-    Artikel->setRefreshSql(QStringLiteral("select %1 from ARTIKEL where ID = :ID").arg(cols));
+    Artikel = kit::RecordDataSet(this, QStringLiteral("Artikel"), QStringLiteral("ARTIKEL"), cols, QStringLiteral("where ID = :AID"));
     // The database's generator gives the new key before the insert, so the saved article can be found again.
     Artikel->setGenerator(QStringLiteral("GEN_ARTIKEL_ID"));
     StListe = pageDataSet(this, "StListe",

@@ -108,12 +108,8 @@ TFirmaForm::~TFirmaForm() = default;
 void TFirmaForm::setupDataSets()
 {
     const QString cols = QString::fromLatin1(kColumns);
-    Firmen = new db::DataSet(this);
-    Firmen->setObjectName(QStringLiteral("Firmen"));
-    Firmen->setSelectSql(QStringLiteral("select ") + cols + QStringLiteral(" from FIRMEN where DD is Null @@FILTER@"));
-    kit::SetWriteSql(Firmen, QStringLiteral("FIRMEN"), cols);
-    Firmen->setDeleteSql(QStringLiteral("delete from FIRMEN where ID = :OLD_ID"));
-    Firmen->setRefreshSql(QStringLiteral("select ") + cols + QStringLiteral(" from FIRMEN where ID = :ID"));
+    Firmen = kit::RecordDataSet(this, QStringLiteral("Firmen"), QStringLiteral("FIRMEN"), cols,
+                                QStringLiteral("where DD is Null @@FILTER@"));
     // The key is drawn when a new company is saved.
     Firmen->setGenerator(QStringLiteral("GEN_FIRMEN_ID"));
 

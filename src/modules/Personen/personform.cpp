@@ -94,12 +94,7 @@ TPersonForm::~TPersonForm() = default;
 void TPersonForm::setupDataSets()
 {
     const QString cols = QString::fromLatin1(kRecordColumns);
-    Personen = new db::DataSet(this);
-    Personen->setObjectName(QStringLiteral("Personen"));
-    Personen->setSelectSql(QStringLiteral("select ") + cols + QStringLiteral(" from PERSON @@Where@"));
-    kit::SetWriteSql(Personen, QStringLiteral("PERSON"), cols);
-    Personen->setDeleteSql(QStringLiteral("delete from PERSON where ID = :OLD_ID"));
-    Personen->setRefreshSql(QStringLiteral("select ") + cols + QStringLiteral(" from PERSON where ID = :ID"));
+    Personen = kit::RecordDataSet(this, QStringLiteral("Personen"), QStringLiteral("PERSON"), cols, QStringLiteral("@@Where@"));
 
     PersonenList = new db::DataSet(this);
     PersonenList->setObjectName(QStringLiteral("PersonenList"));

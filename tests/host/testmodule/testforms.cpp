@@ -48,10 +48,8 @@ TTestRecordForm::TTestRecordForm(QWidget *parent) : kit::RecordForm(parent), ui(
     FirmenList = new db::DataSet(this);
     FirmenList->setObjectName(QStringLiteral("FirmenList"));
     FirmenList->setSelectSql(QStringLiteral("select ID, KURZBEZEICHNUNG from FIRMEN where DD is NULL order by KURZBEZEICHNUNG, ID"));
-    Firmen = new db::DataSet(this);
-    Firmen->setObjectName(QStringLiteral("Firmen"));
-    Firmen->setSelectSql(QStringLiteral("select %1 from FIRMEN @@Where@ order by ID").arg(columns));
-    kit::SetWriteSql(Firmen, QStringLiteral("FIRMEN"), columns);
+    Firmen = kit::RecordDataSet(this, QStringLiteral("Firmen"), QStringLiteral("FIRMEN"), columns,
+                                QStringLiteral("@@Where@ order by ID"));
     setDataSets(FirmenList, Firmen);
     setMaintenance(true);
     setGenerator(QStringLiteral("GEN_FIRMEN_ID"));
