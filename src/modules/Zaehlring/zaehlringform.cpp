@@ -249,8 +249,14 @@ void TZaehlringForm::FormCreate() { ApplyReadOnly(); }
 
 void TZaehlringForm::FMIExecute(TFormModuleInfo *, QWidget *, const QVariantList &args, int last)
 {
-    db::Database *d = last >= 0 ? kit::DatabaseArg(args, 0) : nullptr;
-    if (!d)
+    setDatabase(last >= 0 ? kit::DatabaseArg(args, 0) : nullptr);
+}
+
+void TZaehlringForm::setDatabase(db::Database *d)
+{
+    // Told again about the same database (the module protocol and the page contract both
+    // reach here when the settings dialog opens), the page stays as it is.
+    if (!d || (d == m_db && dtsZaehlring->isOpen()))
         return;
     m_db = d;
     Activate();

@@ -9,6 +9,7 @@
 // pieces instead: the checked write statements, the form lock and the guarded handlers.
 
 #include "host/shellware/win95form.h"
+#include "kit/embeddedpage.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -34,11 +35,14 @@ class Transaction;
 } // namespace db
 namespace Ui { class ZaehlringForm; }
 
-class TZaehlringForm : public TWin95Form
+class TZaehlringForm : public TWin95Form, public kit::SettingsPage
 {
     Q_OBJECT
+    Q_INTERFACES(kit::SettingsPage)
 public:
     explicit TZaehlringForm(QWidget *parent = nullptr);
+    // The database the settings dialog works on.
+    void setDatabase(db::Database *database) override;
     ~TZaehlringForm() override;
     static void Describe(TModuleInfo &m);
 

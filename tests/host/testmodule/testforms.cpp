@@ -58,17 +58,6 @@ TTestRecordForm::TTestRecordForm(QWidget *parent) : kit::RecordForm(parent), ui(
     ui->setupUi(this);
     ui->ToolsToolbar->addAction(QStringLiteral("Testaktion"));
     AdoptUi();
-    ToolsToolbar = ui->ToolsToolbar;
-    Navigator = ui->Navigator;
-    PageControl = ui->PageControl;
-    PickButton = ui->PickButton;
-    PrivilegedButton = ui->PrivilegedButton;
-    NameEdit = ui->KURZBEZEICHNUNG;
-    Zusatz1Label = ui->Zusatz1Label;
-    Zusatz2Label = ui->Zusatz2Label;
-    Zusatz1Edit = ui->ZUSATZ1;
-    Zusatz2Edit = ui->ZUSATZ2;
-    Binder = binder();
 }
 
 TTestRecordForm::~TTestRecordForm() = default;

@@ -43,14 +43,6 @@ public:
 
     db::DataSet *Firmen = nullptr;      // record dataset
     db::DataSet *FirmenList = nullptr;  // list dataset
-    db::FieldBinder *Binder = nullptr;
-    TExtNavigator *Navigator = nullptr;
-    QTabWidget *PageControl = nullptr;
-    QToolBar *ToolsToolbar = nullptr;
-    QToolButton *PickButton = nullptr;
-    QToolButton *PrivilegedButton = nullptr;
-    QLabel *Zusatz1Label = nullptr, *Zusatz2Label = nullptr;
-    QLineEdit *Zusatz1Edit = nullptr, *Zusatz2Edit = nullptr, *NameEdit = nullptr;
     TStrings FirmenTypen;
 
 protected:
