@@ -62,7 +62,9 @@ QString NormalizeDateText(const QString &input, const QDate &today, bool *ok)
     return d.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-bool FormatDatum(QLineEdit *edit)
+bool FormatDatum(QLineEdit *edit) { return FormatDatum(edit, edit, QStringLiteral("FormatDatum")); }
+
+bool FormatDatum(QLineEdit *edit, QObject *owner, const QString &context)
 {
     if (!edit || edit->text().trimmed().isEmpty())
         return true;
@@ -78,7 +80,7 @@ bool FormatDatum(QLineEdit *edit)
     try {
         throw std::runtime_error(QStringLiteral("\u201E%1\u201C ist kein gültiges Datum.").arg(text).toStdString());
     } catch (...) {
-        Systools::HandleException(QStringLiteral("FormatDatum"), edit, false);
+        Systools::HandleException(context, owner, false);
     }
     return false;
 }

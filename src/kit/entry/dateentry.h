@@ -30,6 +30,9 @@ FD_KITENTRY_EXPORT std::function<QVariant(const QString &)> DateFieldSetter(cons
 // a German message to the user) and stays in the edit for correction; returns false
 // then. A blank edit is left as it is.
 FD_KITENTRY_EXPORT bool FormatDatum(QLineEdit *edit);
+// The same, with the message reported for `owner` under the form's own `context`
+// ("TPersonForm.GEBOREN_AM").
+FD_KITENTRY_EXPORT bool FormatDatum(QLineEdit *edit, QObject *owner, const QString &context);
 
 // The key filter of date edits: only digits, ".", ":" and Backspace are typed (navigation keys
 // still work); leaving a non-blank edit normalises it; with `acceptEnter` Enter does the same

@@ -503,21 +503,9 @@ void TPersonForm::salutationChosen()
 
 void TPersonForm::birthDateLeft()
 {
-    const QString text = ui->edGeboren->text();
-    if (text.trimmed().isEmpty())
-        return;
-    bool ok = false;
-    const QString norm = kit::NormalizeDateText(text, QDate::currentDate(), &ok);
-    if (ok) {
-        if (norm != text)
-            ui->edGeboren->setText(norm);
-        return;
-    }
     // No date: the user is told, and the typed text stays for correction (saving it as it is
     // is refused with the same message, so nothing wrong is stored).
-    kit::Guarded(this, QStringLiteral("TPersonForm.GEBOREN_AM"), [&text]() {
-        throw db::DbError(db::DbError::Kind::Conversion, QStringLiteral("\u201E%1\u201C ist kein gültiges Datum.").arg(text));
-    });
+    kit::FormatDatum(ui->edGeboren, this, QStringLiteral("TPersonForm.GEBOREN_AM"));
 }
 
 // ---- company ----
