@@ -103,8 +103,12 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     const int col = m_cols[index.column()];
     if (role == Qt::DisplayRole)
         return m_ds->rowDisplayText(index.row(), col);
-    if (role == Qt::EditRole)
+    if (role == Qt::EditRole) {
+        // An editable cell is edited as the plain text of its value (no display format).
+        if (!m_editable.isEmpty() && (flags(index) & Qt::ItemIsEditable))
+            return formatValue(m_ds->rowValue(index.row(), col));
         return m_ds->rowValue(index.row(), col);
+    }
     if (role == Qt::TextAlignmentRole) {
         const ColumnInfo &c = m_ds->columns().at(col);
         if ((c.isInteger() || c.isDecimal()) && !m_ds->fieldProps(col))
@@ -126,6 +130,75 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (p && !p->label.isEmpty())
         return p->label;
     return m_ds->columns().at(col).name;
+}
+
+void DataSetModel::setEditableFields(const QStringList &fields)
+{
+    m_editable = fields;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!m_ds || !index.isValid() || index.column() >= m_cols.size() || m_editable.isEmpty())
+        return f;
+    if (!(m_ds->allowedUpdateKinds() & DataSet::ukModify))
+        return f;
+    const int col = m_cols[index.column()];
+    const FieldProps *p = m_ds->fieldProps(col);
+    if (p && p->readOnly)
+        return f;
+    if (m_editable.contains(m_ds->columns().at(col).name, Qt::CaseInsensitive))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !m_ds || !m_ds->isOpen())
+        return false;
+    const int col = m_cols[index.column()];
+    const int row = index.row();
+    // A cell confirmed as it was changes nothing (no edit state for an unchanged row).
+    if (value.toString() == formatValue(m_ds->rowValue(row, col)) && !(m_ds->isEditing() && m_ds->recNo() == row))
+        return true;
+    bool startedEdit = false;
+    auto edit = [&] {
+        if (m_ds->recNo() != row || m_ds->state() == DataSet::Insert) {
+            // Moving on posts the pending edit of the other row; a failure stops here.
+            if (!m_ds->moveTo(row))
+                return;
+        }
+        if (!m_ds->isEditing()) {
+            m_ds->edit();
+            startedEdit = true;
+        }
+        try {
+            m_ds->field(col).setText(value.toString());
+        } catch (...) {
+            if (startedEdit) {
+                startedEdit = false;
+                m_ds->cancel();
+            }
+            throw;
+        }
+    };
+    bool ok;
+    if (m_runner) {
+        ok = m_runner(edit);
+    } else {
+        try {
+            edit();
+            ok = true;
+        } catch (...) {
+            ok = false;
+        }
+    }
+    if (row < rowCount())
+        emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
+    return ok;
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex &parent) const
