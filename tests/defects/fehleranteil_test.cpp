@@ -1,7 +1,7 @@
 // The cost-factor table of the defect kinds (TFehlerAnteilForm in Fehler.mdl), driven as a user
 // would: factors typed into the grid, OK / Abbrechen pressed, the save question answered.
 
-#include "support/testdb.h"
+#include "defectsfixture.h"
 
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
@@ -46,30 +46,18 @@ void loadFehler()
     ASSERT_TRUE(Modinfo::IsFormPresent(kClass));
 }
 
-class FehlerAnteilTest : public ::testing::Test
+class FehlerAnteilTest : public DefectsTest
 {
 protected:
     void SetUp() override
     {
-        m_db = std::make_unique<testing_fd::TestDb>();
-        Dm::DatenModul()->setDatabase(&m_db->db());
-        Cfg::SetConfigDir(QDir(m_home.path()).filePath(QStringLiteral("config")));
-        Cfg::SetInstallDir(m_home.path());
-        Cfg::SetProgramName(QStringLiteral("fehlerdoku"));
-        Systools::Protocol::instance().setDirectory(QDir(m_home.path()).filePath(QStringLiteral("Protokoll")));
-        User::SetCurrentUser(QStringLiteral("chefin"), 128, 3);
-        User::SetCurrentMandant(QStringLiteral("Test"), m_home.path());
-        Dialogs::clearExpectations();
-        Dialogs::clearHistory();
+        DefectsTest::SetUp();
         loadFehler();
     }
     void TearDown() override
     {
         Modinfo::DestroyAllForms();
-        EXPECT_EQ(Dialogs::pendingExpectations(), 0) << "an expected dialog did not appear";
-        Dialogs::clearExpectations();
-        Dm::DatenModul()->setDatabase(nullptr);
-        m_db.reset();
+        DefectsTest::TearDown();
     }
 
     // The dialog as a window of its own (not in a modal loop): its buttons set ModalResult.
@@ -118,8 +106,6 @@ protected:
         return v;
     }
 
-    std::unique_ptr<testing_fd::TestDb> m_db;
-    QTemporaryDir m_home;
 };
 
 TEST_F(FehlerAnteilTest, ShowsKindsInOrderWithFactorAsPercentAndOnlyTheFactorEditable)

@@ -2,7 +2,7 @@
 // stores, against a real database; a failing insert must not hand back an ID. The new-contact
 // dialog (TNewPersonDlg): the typed name split into its parts, its checks and the record it fills.
 
-#include "support/testdb.h"
+#include "defectsfixture.h"
 
 #include "modules/Fehler/newfehlerdlg.h"
 #include "modules/Fehler/newpersondlg.h"
@@ -34,21 +34,12 @@ const QList<QPair<QString, int>> kTypes = {
     {QStringLiteral("Kundenreklamation"), 3},
 };
 
-class NewFehlerDlgTest : public ::testing::Test
+class NewFehlerDlgTest : public DefectsTest
 {
 protected:
     void SetUp() override
     {
-        m_db = std::make_unique<testing_fd::TestDb>();
-        Dm::DatenModul()->setDatabase(&m_db->db());
-        Cfg::SetConfigDir(QDir(m_home.path()).filePath(QStringLiteral("config")));
-        Cfg::SetInstallDir(m_home.path());
-        Cfg::SetProgramName(QStringLiteral("fehlerdoku"));
-        Systools::Protocol::instance().setDirectory(QDir(m_home.path()).filePath(QStringLiteral("Protokoll")));
-        User::SetCurrentUser(QStringLiteral("chefin"), 128, 3);
-        User::SetCurrentMandant(QStringLiteral("Test"), m_home.path());
-        Dialogs::clearExpectations();
-        Dialogs::clearHistory();
+        DefectsTest::SetUp();
         // Employees (type 1), a deleted employee and a contact person (type 2).
         exec("insert into PERSON (ID, NACHNAME, VORNAME, TYP) values (501, 'Zeller', 'Udo', 1)");
         exec("insert into PERSON (ID, NACHNAME, VORNAME, TYP) values (502, 'Abel', 'Karin', 1)");
@@ -63,13 +54,9 @@ protected:
     void TearDown() override
     {
         m_dlg.reset();
-        EXPECT_EQ(Dialogs::pendingExpectations(), 0) << "an expected dialog did not appear";
-        Dialogs::clearExpectations();
-        Dm::DatenModul()->setDatabase(nullptr);
-        m_db.reset();
+        DefectsTest::TearDown();
     }
 
-    void exec(const char *sql) { m_db->db().executeImmediate(QString::fromUtf8(sql)); }
 
     // The dialog as the defect list opens it: types handed in, then the company (if any).
     TNewFehlerDlg *open(qint64 firma = 0)
@@ -122,8 +109,6 @@ protected:
         return v;
     }
 
-    std::unique_ptr<testing_fd::TestDb> m_db;
-    QTemporaryDir m_home;
     std::unique_ptr<TNewFehlerDlg> m_dlg;
 };
 

@@ -86,6 +86,16 @@ TEST(HandlerList, HandlersRunInTheOrderAddedAndNoneReplacesAnother)
     ds.next();
     EXPECT_EQ(runs, (QStringList{QStringLiteral("scroll"), QStringLiteral("late")}));
 
+    // A handler that removes a later one while the list runs: the later one is skipped at once.
+    int skipped = 0;
+    int later = 0;
+    const int remover = ds.afterScroll.add([&](db::DataSet &x) { x.afterScroll.remove(later); });
+    later = ds.afterScroll.add([&](db::DataSet &) { ++skipped; });
+    ds.next();
+    ds.next();
+    EXPECT_EQ(skipped, 0);
+    ds.afterScroll.remove(remover);
+
     // Removed, a handler runs no more; an Abort stops the post and the handlers after it.
     ds.beforePost.remove(form);
     ds.beforePost += [](db::DataSet &) { throw db::Abort(); };

@@ -26,17 +26,41 @@ void HandlerList::remove(int token)
 {
     for (auto it = m_handlers.begin(); it != m_handlers.end(); ++it)
         if (it->token == token) {
-            m_handlers.erase(it);
+            if (m_running > 0) {
+                // The list is being walked: the entry goes once the walk is over.
+                it->fn = nullptr;
+                m_removedWhileRunning = true;
+            } else {
+                m_handlers.erase(it);
+            }
             return;
         }
 }
 
-void HandlerList::operator()(DataSet &ds) const
+void HandlerList::operator()(DataSet &ds)
 {
-    // A copy: a handler may add or remove handlers of the same event while it runs.
-    const std::vector<Entry> run = m_handlers;
-    for (const Entry &e : run)
-        e.fn(ds);
+    // Handlers added while the list runs run from the next time on; removed ones are skipped.
+    // Each handler is copied before it runs: one that adds a handler may move the others.
+    struct Walk
+    {
+        HandlerList &l;
+        ~Walk()
+        {
+            if (--l.m_running == 0 && l.m_removedWhileRunning) {
+                std::erase_if(l.m_handlers, [](const Entry &e) { return !e.fn; });
+                l.m_removedWhileRunning = false;
+            }
+        }
+    };
+    ++m_running;
+    Walk walk{*this};
+    const size_t count = m_handlers.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!m_handlers[i].fn)
+            continue;
+        const Handler fn = m_handlers[i].fn;
+        fn(ds);
+    }
 }
 
 namespace {

@@ -45,16 +45,19 @@ public:
     void remove(int token);
     bool isEmpty() const { return m_handlers.empty(); }
     explicit operator bool() const { return !isEmpty(); }
-    void operator()(DataSet &ds) const;
+    // Runs the handlers (called for every row on some events: no allocation per call).
+    void operator()(DataSet &ds);
 
 private:
     struct Entry
     {
         int token;
-        Handler fn;
+        Handler fn;   // empty once removed while the handlers were running
     };
     std::vector<Entry> m_handlers;
     int m_next = 1;
+    int m_running = 0;
+    bool m_removedWhileRunning = false;
 };
 
 class FD_DB_EXPORT DataSet : public QObject, public FieldOwner
