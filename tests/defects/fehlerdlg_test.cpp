@@ -399,4 +399,30 @@ TEST_F(FehlerDlgTest, SecondSaveOfTheSameDefectIsRefusedAndKeepsItsInput)
     EXPECT_EQ(count("select count(*) from FE_ART"), 1);
 }
 
+TEST_F(FehlerDlgTest, BadInputIsRefusedWithAMessageAndGoodInputIsTaken)
+{
+    auto d = open(100, 3);
+    // A price with a comma is a price.
+    type(*d, "EPreis", QStringLiteral("12,5"));
+    EXPECT_EQ(Scaled(d->QFehler->fieldByName(QStringLiteral("KOSTENARTIKEL")).value()), 125000);
+    // Text in a count and an impossible date: a message, and the stored value stays.
+    Dialogs::expectMessage(QStringLiteral("Fehleranzahl"));
+    type(*d, "EFehleranzahl", QStringLiteral("drei"));
+    EXPECT_EQ(d->QFehler->fieldByName(QStringLiteral("FEHLERANZAHL")).value().toInt(), 0);
+    EXPECT_EQ(edit(*d, "EFehleranzahl")->text(), QStringLiteral("drei")); // kept for correction
+    type(*d, "EFehleranzahl", QStringLiteral("3"));
+    EXPECT_EQ(d->QFehler->fieldByName(QStringLiteral("FEHLERANZAHL")).value().toInt(), 3);
+    Dialogs::expectMessage(QStringLiteral("\u201E31.02.2026\u201C ist kein gültiges Datum (erledigt am)"));
+    type(*d, "EErledigtDatum", QStringLiteral("31.02.2026"));
+    EXPECT_TRUE(d->QFehler->fieldByName(QStringLiteral("ERLEDIGT_DATUM")).value().isNull());
+    // Quotes and semicolons are text like any other.
+    exec("insert into FE_ART (FEHLER_ID, FEHLART_ID) values (100, 2)");
+    auto e = open(100, 3);
+    type(*e, "EBeschreibung", QStringLiteral("Naht \"offen\"; O'Brien"));
+    e->QFehler->fieldByName(QStringLiteral("FEHLERANZAHL")).setValue(1);
+    press(*e, "BtnOK");
+    ASSERT_EQ(e->ModalResult, 1);
+    EXPECT_EQ(value(QStringLiteral("select BESCHREIBUNG from FEHLER where ID = 100")).toString(), QStringLiteral("Naht \"offen\"; O'Brien"));
+}
+
 } // namespace

@@ -6,76 +6,16 @@
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
+#include "support/privateserver.h"
 #include "support/testdb.h"
 
-#include <QDir>
-#include <QProcess>
 #include <QSet>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
 
 using namespace db;
-
-namespace {
-
-int freePort()
-{
-    // Let the kernel choose a free loopback port.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-class PrivateServer
-{
-public:
-    PrivateServer()
-    {
-        m_port = freePort();
-        QProcess p;
-        p.start(QStringLiteral(FD_FBSERVER_SCRIPT),
-                {QStringLiteral("start"), m_dir.path(), QString::number(m_port), password()});
-        p.waitForFinished(60000);
-        if (p.exitCode() != 0)
-            throw std::runtime_error("Firebird server did not start: " + p.readAllStandardError().toStdString());
-    }
-    ~PrivateServer()
-    {
-        QProcess::execute(QStringLiteral(FD_FBSERVER_SCRIPT), {QStringLiteral("stop"), m_dir.path()});
-    }
-    static QString password() { return QStringLiteral("t3st-Kennwort"); }
-    QString connection(const QString &file) const
-    {
-        return QStringLiteral("127.0.0.1/%1:%2").arg(m_port).arg(QDir(m_dir.path()).filePath(QStringLiteral("data/") + file));
-    }
-
-private:
-    QTemporaryDir m_dir;
-    int m_port = 0;
-};
-
-ConnectionParams params(const QString &conn, const QString &pw = PrivateServer::password())
-{
-    ConnectionParams p;
-    p.database = conn;
-    p.user = QStringLiteral("SYSDBA");
-    p.password = pw;
-    return p;
-}
-
-} // namespace
+using testing_fd::PrivateServer;
+using testing_fd::params;
 
 TEST(Server, TwoClientsDrawDistinctNumbersConcurrently)
 {

@@ -270,6 +270,13 @@ TFormFehler::TFormFehler(QWidget *parent)
     kit::FillCombo(ui->cbStatus, m_statusList);
     kit::Guarded(this, QStringLiteral("TFormFehler..FormCreate"), [this] { readFactors(); });
 
+    // The captions the user knows the defect's fields by, for messages.
+    const std::pair<const char *, const char *> labels[] = {
+        {"FEHLERANZAHL", "Fehleranzahl"}, {"ARTIKELANZAHL", "von"}, {"KOSTENARTIKEL", "Preis"},
+        {"BERECHNET", "berechnet"}, {"PANUMMER", "PA-Nummer"}, {"ERLEDIGT_DATUM", "erledigt am"}};
+    for (const auto &[fieldName, label] : labels)
+        QFehler->props(QString::fromLatin1(fieldName)).label = QString::fromUtf8(label);
+
     // The cost rows: name read-only, pieces, price and action edited in the grid.
     db::FieldProps &name = QFKosten->props(QStringLiteral("BEZEICHNUNG"));
     name.label = QStringLiteral("Fehlerart");
@@ -354,7 +361,7 @@ TFormFehler::TFormFehler(QWidget *parent)
 
     // Leaving a blank company or article edit drops the reference; the others show the name again.
     for (QLineEdit *e : {ui->EKunde, ui->EFirma, ui->EMatLieferant, ui->EArtikel, ui->EFehleranzahl,
-                         ui->EArtikelanzahl, ui->EPreis})
+                         ui->EArtikelanzahl, ui->EPreis, ui->EErledigtDatum})
         e->installEventFilter(this);
     ui->EKPerson->installEventFilter(this);
     ui->EKPerson->lineEdit()->installEventFilter(this);
@@ -1131,7 +1138,7 @@ bool TFormFehler::eventFilter(QObject *o, QEvent *e)
                 clearOnBlank(ui->EMatLieferant, "MAT_LIEFERANT_ID");
             else if (o == ui->EArtikel)
                 clearOnBlank(ui->EArtikel, "ARTIKEL_ID");
-            else if (o == ui->EFehleranzahl || o == ui->EArtikelanzahl || o == ui->EPreis) {
+            else if (o == ui->EFehleranzahl || o == ui->EArtikelanzahl || o == ui->EPreis || o == ui->EErledigtDatum) {
                 qobject_cast<db::FieldBinder *>(findChild<db::FieldBinder *>(QStringLiteral("FehlerBinder")))->flush();
                 if (o == ui->EFehleranzahl) {
                     int pieces = 0;

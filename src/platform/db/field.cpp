@@ -165,9 +165,11 @@ void Field::setText(const QString &text)
     }
     const ColumnInfo &c = info();
     const QString t = text.trimmed();
+    // The message names the field as the user knows it (its label) where the form gave one.
+    const QString fieldName = p && !p->label.isEmpty() ? p->label : c.name;
     auto fail = [&](const QString &what) {
         throw DbError(DbError::Kind::Conversion,
-                      QStringLiteral("\u201E%1\u201C ist %2 (Feld %3).").arg(text, what, c.name));
+                      QStringLiteral("\u201E%1\u201C ist %2 (Feld %3).").arg(text, what, fieldName));
     };
     if (c.isText() || c.type == 0) {
         setValue(text);
