@@ -174,9 +174,12 @@ TEST_F(FehlerDlgTest, PiecesFollowCostRowsUntilTheUserTypesOthersAndTotalIsCappe
     d->tickKind(QStringLiteral("Webfehler"), true);
     d->tickKind(QStringLiteral("Flecken"), true);
     setCell(*d, 0, 1, QStringLiteral("1"));
+    // The total's cap follows the pieces as they follow the rows: 1 x 5.00, not capped at 0 x 10.00.
+    EXPECT_EQ(d->total(), 50000);
     setCell(*d, 1, 1, QStringLiteral("2"));
     d->QFKosten->post();
     EXPECT_EQ(d->QFehler->fieldByName(QStringLiteral("FEHLERANZAHL")).value().toInt(), 3);
+    EXPECT_EQ(d->totalText(), QStringLiteral("9,00 \u20AC")); // 1 x 5.00 + 2 x 2.00
 
     type(*d, "EFehleranzahl", QStringLiteral("2"));
     EXPECT_FALSE(d->followsCostRows());

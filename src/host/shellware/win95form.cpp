@@ -5,6 +5,7 @@
 #include "systools.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMdiArea>
@@ -110,6 +111,24 @@ int TWin95Form::ShowModal()
     ModalResult = 0;
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Run modally, a form is a dialog window over its parent even when it was created as a child.
+    if (!isWindow())
+        setWindowFlag(Qt::Dialog, true);
+    // A dialog of its own stands over the window it was opened from, not in a screen corner.
+    if (isWindow() && !(Options & woLoadPosition)) {
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+        QWidget *anchor = QApplication::activeWindow();
+        if (anchor && anchor != this) {
+            QPoint topLeft = anchor->frameGeometry().center() - QPoint(width() / 2, height() / 2);
+            if (QScreen *screen = anchor->screen()) {
+                const QRect avail = screen->availableGeometry();
+                topLeft.setX(std::clamp(topLeft.x(), avail.left(), std::max(avail.left(), avail.right() - width())));
+                topLeft.setY(std::clamp(topLeft.y(), avail.top(), std::max(avail.top(), avail.bottom() - height())));
+            }
+            move(topLeft);
+        }
+    }
     show();
     QEventLoop loop;
     m_modalLoop = &loop;

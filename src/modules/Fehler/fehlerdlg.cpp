@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -817,6 +818,7 @@ void TFormFehler::ChangeFKosten()
             pieces += c.anzahl;
         QFehler->fieldByName(QStringLiteral("FEHLERANZAHL")).setValue(pieces);
         ui->EFehleranzahl->setText(QString::number(pieces));
+        SummeKosten(); // the cap follows the pieces
     }
 }
 
@@ -1150,7 +1152,11 @@ bool TFormFehler::eventFilter(QObject *o, QEvent *e)
                 SummeKosten();
             }
         });
-        if (o == ui->EKPerson->lineEdit() && !(QApplication::focusWidget() == ui->EKPerson))
+        // The combo's own drop-down or another window taking the focus is no leaving.
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+        if ((o == ui->EKPerson || o == ui->EKPerson->lineEdit()) && why != Qt::PopupFocusReason &&
+            why != Qt::ActiveWindowFocusReason && !ui->EKPerson->isAncestorOf(QApplication::focusWidget()) &&
+            QApplication::focusWidget() != ui->EKPerson)
             kit::Guarded(this, QStringLiteral("TFormFehler. QFehlerCalcFields Kundenperson"), [this] { personLeft(); });
     } else if (e->type() == QEvent::KeyPress && m_col1 && (o == m_col1 || o == m_col2)) {
         const int key = static_cast<QKeyEvent *>(e)->key();
