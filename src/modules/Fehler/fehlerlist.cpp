@@ -53,7 +53,8 @@ const QString kContext = QStringLiteral("TFehlerVerwaltungForm");
 // The list: every defect that is not deleted, with its three companies, employee and article.
 // The kinds text and the cost total come from the database's procedures; they stand in the select
 // list, so they are only computed for the rows actually read (the cards the user scrolls to).
-// The default order follows the descending index on DATUM, so the first screen needs no sort.
+// The default order follows the descending index on DATUM, so the first screen needs no sort;
+// "DD + 0" keeps the index on DD out of the plan (it would mark every row of the table first).
 const char *const kListSql =
     "select F.ID, F.FIRMEN_ID, F.KUNDEN_ID, F.MAT_LIEFERANT_ID, F.PANUMMER, F.DATUM, F.FEHLERDATUM, "
     "F.MITARBEITER_ID, F.FEHLERTYP, F.BESCHREIBUNG, F.ERLEDIGT, F.DD, F.DATEIEN, "
@@ -70,7 +71,7 @@ const char *const kListSql =
     "left join FIRMEN Mi on Mi.ID = F.MAT_LIEFERANT_ID "
     "left join PERSON M on M.ID = F.MITARBEITER_ID "
     "left join ARTIKEL A on A.ID = F.ARTIKEL_ID "
-    "where F.DD is NULL @@Filter@";
+    "where F.DD + 0 is NULL @@Filter@";
 
 // Rows are read a screen at a time: every row read runs the two procedures.
 constexpr int kFetchBatch = 24;
