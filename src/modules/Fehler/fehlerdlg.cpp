@@ -395,6 +395,17 @@ TFormFehler::~TFormFehler()
     kit::EndTransaction(this, QStringLiteral("TFormFehler.FormDestroy.ReadTr"), ReadTr);
 }
 
+qint64 TFormFehler::nextId(const char *generator)
+{
+    // Drawn in the save's own transaction: no transaction of its own per new row (a generator
+    // value is never given back, whatever becomes of the transaction).
+    db::Query q(Dm::DatenModul()->Database(), WriteTr);
+    q.setReusePrepared(true);
+    q.setSql(QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(QLatin1String(generator)));
+    q.open();
+    return q.value(0).toLongLong();
+}
+
 void TFormFehler::readFactors()
 {
     // The factor of each active kind, keyed by the kind's ID (the kind lists carry IDs).
@@ -692,11 +703,13 @@ void TFormFehler::SetFKostensaetze()
             return;
         kit::FormLock lock(this);
         Grid->setEnabled(false);
+        Grid->setUpdatesEnabled(false);
         m_generating = true;
         QFKosten->setAllowedUpdateKinds(QFKosten->allowedUpdateKinds() | db::DataSet::ukInsert);
         auto done = qScopeGuard([this] {
             QFKosten->setAllowedUpdateKinds(QFKosten->allowedUpdateKinds() & ~db::DataSet::ukInsert);
             m_generating = false;
+            Grid->setUpdatesEnabled(true);
             Grid->setEnabled(!m_closed);
         });
         if (QFKosten->isEditing())
@@ -714,7 +727,7 @@ void TFormFehler::SetFKostensaetze()
             } else if (!found && on) {
                 const double factor = m_factors.value(kindId, 0.0);
                 QFKosten->append();
-                QFKosten->fieldByName(QStringLiteral("ID")).setValue(Dm::DatenModul()->Generator(QStringLiteral("GEN_FKOSTEN_ID")));
+                QFKosten->fieldByName(QStringLiteral("ID")).setValue(nextId("GEN_FKOSTEN_ID"));
                 QFKosten->fieldByName(QStringLiteral("FEHLER_ID")).setValue(m_fehlerId);
                 QFKosten->fieldByName(QStringLiteral("FART_ID")).setValue(kindId);
                 QFKosten->fieldByName(QStringLiteral("BEZEICHNUNG")).setValue(name.left(40));
@@ -1087,7 +1100,7 @@ void TFormFehler::personLeft()
 void TFormFehler::SetKundenPerson()
 {
     kit::Guarded(this, QStringLiteral("TFormFehler.SetKundenPerson"), [this] {
-        const qint64 id = Dm::DatenModul()->Generator(QStringLiteral("GEN_PERSON_ID"));
+        const qint64 id = nextId("GEN_PERSON_ID");
         const qint64 kunde = IdOf(QFehler->fieldByName(QStringLiteral("KUNDEN_ID")).value());
         db::Query q(Dm::DatenModul()->Database(), WriteTr);
         q.setSql(QStringLiteral(
@@ -1253,7 +1266,7 @@ void TFormFehler::SetFehlerArt()
                 QFeArt->del();
             } else if (!found && on) {
                 QFeArt->append();
-                QFeArt->fieldByName(QStringLiteral("ID")).setValue(Dm::DatenModul()->Generator(QStringLiteral("GEN_FE_ART_ID")));
+                QFeArt->fieldByName(QStringLiteral("ID")).setValue(nextId("GEN_FE_ART_ID"));
                 QFeArt->fieldByName(QStringLiteral("FEHLER_ID")).setValue(m_fehlerId);
                 QFeArt->fieldByName(QStringLiteral("FEHLART_ID")).setValue(kindId);
                 QFeArt->post();

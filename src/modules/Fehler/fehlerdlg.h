@@ -90,6 +90,7 @@ private:
     void applyTypeLayout();
     void loadDefect();
     void readFactors();
+    qint64 nextId(const char *generator);
     void companyPick(int tag);
     void articlePick(bool byNumber, bool noFilter);
     void materialPick(bool byNumber, bool noFilter);

@@ -661,6 +661,7 @@ void DataSet::executeModify(const QString &sql, const Row &values, const Row &ol
     if (!stmt || !stmt->isPrepared()) {
         const ParsedSql parsed = parseParams(text);
         stmt = std::make_shared<Statement>(m_db);
+        stmt->setPooled(true);
         stmt->prepare(*tr, parsed.sql);
         m_modifyCache.insert(text, stmt);
         m_modifyParams.insert(text, parsed.paramNames);

@@ -97,8 +97,9 @@ void StatementPool::clear()
 void Statement::free()
 {
     closeCursor();
-    // A select goes back to its attachment's pool for the next user of the same text.
-    if (m_stmt && m_cursorType && !m_ddl && m_pooled) {
+    // A select or a write goes back to its attachment's pool for the next user of the same text
+    // (a dialog opened again prepares its statements only once per attachment).
+    if (m_stmt && !m_ddl && m_pooled) {
         Database *db = m_dbAlive.data();
         if (db && db == m_db && db->isOpen()) {
             db->statementPool()->put(*this);

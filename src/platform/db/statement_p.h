@@ -46,7 +46,7 @@ public:
     bool cursorOpen() const { return m_rs != nullptr; }
 
     const QString &sql() const { return m_sql; }
-    // Selects of a pooled statement come from and go back to the attachment's pool (off by default).
+    // A pooled statement comes from and goes back to the attachment's pool (off by default).
     void setPooled(bool on) { m_pooled = on; }
 
 private:
