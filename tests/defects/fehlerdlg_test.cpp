@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -378,6 +380,13 @@ TEST_F(FehlerDlgTest, CancelLeavesNothingBehind)
     EXPECT_EQ(count("select count(*) from FE_ART where FEHLART_ID = 2"), 1);
     EXPECT_EQ(count("select count(*) from FE_ART"), 1);
     EXPECT_EQ(value(QStringLiteral("select BESCHREIBUNG from FEHLER where ID = 100")).toString(), QStringLiteral("Naht offen"));
+
+    // Esc in the running dialog is Cancel too.
+    auto e = open(100, 3);
+    e->tickKind(QStringLiteral("Webfehler"), true);
+    QTimer::singleShot(0, e.get(), [&e] { QTest::keyClick(e->findChild<QLineEdit *>(QStringLiteral("EBeschreibung")), Qt::Key_Escape); });
+    EXPECT_EQ(e->ShowModal(), 2);
+    EXPECT_EQ(count("select count(*) from FKOSTEN"), 1);
 }
 
 TEST_F(FehlerDlgTest, SecondSaveOfTheSameDefectIsRefusedAndKeepsItsInput)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -210,6 +211,17 @@ void TWin95Form::showEvent(QShowEvent *e)
 {
     restoreWindowOptions();
     QWidget::showEvent(e);
+}
+
+void TWin95Form::keyPressEvent(QKeyEvent *e)
+{
+    // Esc reaches the form when no control wanted it (an open drop-down closes itself first).
+    if (m_modalLoop && e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        CancelModal();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TWin95Form::closeEvent(QCloseEvent *e)

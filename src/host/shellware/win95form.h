@@ -36,6 +36,9 @@ public:
     int ModalResult = 0;
     int ShowModal();
     void closeModal(int result);
+    // Esc in a modal run: the form's Cancel. The default closes with result 2; a form whose Cancel
+    // does more (drops pending input) overrides it.
+    virtual void CancelModal() { closeModal(2); }
 
     // The manifest (child "FMI" or "RMI"); null for forms without one.
     TFormModuleInfo *formInfo() const;
@@ -74,6 +77,7 @@ signals:
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     TWin95Form *commandTarget() const;

@@ -155,6 +155,11 @@ void TFehlerAnteilForm::okClick()
     closeModal(1);
 }
 
+void TFehlerAnteilForm::CancelModal()
+{
+    kit::Guarded(this, QStringLiteral("TFehlerAnteilForm.btnAbbrechenClick"), [this] { cancelClick(); });
+}
+
 void TFehlerAnteilForm::cancelClick()
 {
     discard();

@@ -20,6 +20,7 @@ class TFehlerAnteilForm : public TWin95Form
 public:
     explicit TFehlerAnteilForm(QWidget *parent = nullptr);
     ~TFehlerAnteilForm() override;
+    void CancelModal() override;
     static void Describe(TModuleInfo &m);
 
     void FormCreate() override;

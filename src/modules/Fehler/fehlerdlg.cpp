@@ -34,7 +34,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -369,9 +368,6 @@ TFormFehler::TFormFehler(QWidget *parent)
 
     connect(ui->BtnOK, &QPushButton::clicked, this, kit::Guard(this, "TFormFehler.BtnOKClick", [this] { okClicked(); }));
     connect(ui->BtnAbbruch, &QPushButton::clicked, this, [this] { cancelClicked(); });
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { cancelClicked(); });
 
     ui->pnlHeader->setAutoFillBackground(true);
     QFont big = ui->lblNummer->font();
@@ -549,6 +545,10 @@ void TFormFehler::setFehler_ID(qint64 id)
     }
     kit::Guarded(this, QStringLiteral("TFormFehler. GetFehlerArt"), [this] { GetFehlerArt(); });
     fitCostGrid();
+    // A defect without any company starts at the company its type is about.
+    auto none = [this](const char *f) { return IdOf(QFehler->fieldByName(QString::fromLatin1(f)).value()) <= 0; };
+    if (QFehler->isOpen() && QFehler->recordCount() > 0 && none("FIRMEN_ID") && none("KUNDEN_ID") && none("MAT_LIEFERANT_ID"))
+        (m_fehlerTyp == 1 ? ui->EMatLieferant : m_fehlerTyp == 3 ? ui->EKunde : ui->EFirma)->setFocus();
 }
 
 void TFormFehler::loadDefect()

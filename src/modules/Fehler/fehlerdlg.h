@@ -44,6 +44,7 @@ class TFormFehler : public TWin95Form
 public:
     explicit TFormFehler(QWidget *parent = nullptr);
     ~TFormFehler() override;
+    void CancelModal() override { cancelClicked(); }
 
     // 1 opens page "Fehlerdaten", 2 page "Ablauf zur Fehlerbehebung"; other values leave the page.
     int CallerForm() const { return m_callerForm; }

@@ -43,6 +43,7 @@ public:
 
     explicit TNewPersonDlg(QWidget *parent = nullptr);
     ~TNewPersonDlg() override;
+    void CancelModal() override { cancelClick(); }
 
     // Fills the controls from the typed text (name parts) and the record (everything else). The
     // record is filled on OK; Cancel after a change clears its pending flag.
