@@ -6,6 +6,8 @@
 #include "defectsfixture.h"
 
 #include "modules/Fehler/fehlerdlg.h"
+#include "modules/Fehler/notizpage.h"
+#include "modules/Fehler/dokumentpage.h"
 
 #include "host/shellware/checklist.h"
 #include "host/shellware/dialogs.h"
@@ -17,10 +19,14 @@
 #include "kit/dbgrid.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -435,6 +441,65 @@ TEST_F(FehlerDlgTest, BadInputIsRefusedWithAMessageAndGoodInputIsTaken)
     press(*e, "BtnOK");
     ASSERT_EQ(e->ModalResult, 1);
     EXPECT_EQ(value(QStringLiteral("select BESCHREIBUNG from FEHLER where ID = 100")).toString(), QStringLiteral("Naht \"offen\"; O'Brien"));
+}
+
+TEST_F(FehlerDlgTest, NotesPageShowsTheDefectsNotesAndIsReadOnlyWithTheDefect)
+{
+    exec("insert into FENOTIZ (ID, FEHLER_ID, STATUS, BETREFF, FLAG, DC) values (1, 100, 0, 'Rückruf', 1, '2026-12-01 09:00')");
+    exec("insert into FENOTIZ (ID, FEHLER_ID, STATUS, BETREFF, FLAG, DC) values (2, 100, 1, 'erledigt', 0, '2026-12-02 09:00')");
+    exec("insert into FENOTIZ (ID, FEHLER_ID, STATUS, BETREFF, FLAG, DC) values (3, 999, 0, 'fremd', 0, '2026-12-02 09:00')");
+    auto d = std::make_unique<TFormFehler>();
+    d->setCallerForm(2); // opened from the notes: the notes page first
+    d->setFehlerArten(m_kinds);
+    d->setFehlerTyp(3);
+    d->setFehler_ID(100);
+    EXPECT_EQ(d->findChild<QTabWidget *>(QStringLiteral("PC"))->currentWidget()->objectName(), QStringLiteral("TS2"));
+    ASSERT_EQ(d->notesPage()->notes()->recordCount(), 2);
+    EXPECT_TRUE(d->notesPage()->CardText(0).contains(QStringLiteral("Betreff=Rückruf")));
+    EXPECT_FALSE(d->notesPage()->isReadOnly());
+
+    exec("update FEHLER set ERLEDIGT = 20 where ID = 100");
+    auto closed = open(100, 3);
+    EXPECT_TRUE(closed->notesPage()->isReadOnly());
+    Dialogs::expectQuestion(Dialogs::Yes, QStringLiteral("Wollen Sie einen abgeschlossenen Fehler wieder bearbeiten?"));
+    closed->setFStatus(0);
+    EXPECT_FALSE(closed->notesPage()->isReadOnly());
+}
+
+TEST_F(FehlerDlgTest, DocumentsAreRecordedOnOkOnlyWhenThePageWasVisited)
+{
+    exec("insert into FE_ART (FEHLER_ID, FEHLART_ID) values (100, 2)");
+    exec("update FEHLER set FEHLERANZAHL = 1 where ID = 100");
+    // The defect's folder below the program's data directory, named by the tenant's parent folder.
+    const QString folder = QDir(m_home.path()).filePath(
+        QStringLiteral("Fehlerdok/%1/100").arg(QFileInfo(m_home.path()).dir().dirName()));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char *name : {"foto1.jpg", "Brief \"Kunde\"; 2.pdf"}) {
+        QFile f(QDir(folder).filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    {
+        // Not visited: nothing recorded.
+        auto d = open(100, 3);
+        press(*d, "BtnOK");
+        ASSERT_EQ(d->ModalResult, 1);
+        EXPECT_EQ(count("select count(*) from DATEIEN"), 0);
+    }
+    auto d = open(100, 3);
+    d->findChild<QTabWidget *>(QStringLiteral("PC"))->setCurrentIndex(2);
+    ASSERT_TRUE(d->documentsPage()->visited());
+    EXPECT_EQ(QDir(d->documentsPage()->folder()).canonicalPath(), QDir(folder).canonicalPath());
+    press(*d, "BtnOK");
+    ASSERT_EQ(d->ModalResult, 1);
+    EXPECT_EQ(count("select DATEIEN from FEHLER where ID = 100"), 2);
+    EXPECT_EQ(count("select count(*) from DATEIEN where FEHLER_ID = 100 and DD is null"), 2);
+
+    // Cancel never touches the files.
+    auto c = open(100, 3);
+    c->findChild<QTabWidget *>(QStringLiteral("PC"))->setCurrentIndex(2);
+    press(*c, "BtnAbbruch");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
 } // namespace

@@ -80,7 +80,8 @@ Reply runReal(QWidget *parent, const Request &r)
         break;
     }
     case Kind::OpenFile:
-        rep.value = QFileDialog::getOpenFileName(parent, title, r.value, r.filter);
+        rep.value = r.multiple ? QFileDialog::getOpenFileNames(parent, title, r.value, r.filter).join(QLatin1Char('\n'))
+                               : QFileDialog::getOpenFileName(parent, title, r.value, r.filter);
         rep.button = rep.value.isEmpty() ? Cancel : Ok;
         break;
     case Kind::SaveFile:
@@ -215,6 +216,19 @@ static QString fileDialog(Kind k, QWidget *parent, const QString &title, const Q
 QString openFile(QWidget *parent, const QString &title, const QString &start, const QString &filter)
 {
     return fileDialog(Kind::OpenFile, parent, title, start, filter);
+}
+
+QStringList openFiles(QWidget *parent, const QString &title, const QString &start, const QString &filter)
+{
+    Request r;
+    r.kind = Kind::OpenFile;
+    r.text = title;
+    r.title = title;
+    r.value = start;
+    r.filter = filter;
+    r.multiple = true;
+    const Reply rep = show(parent, r);
+    return rep.button == Ok ? rep.value.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
 }
 
 QString saveFile(QWidget *parent, const QString &title, const QString &start, const QString &filter)

@@ -33,6 +33,7 @@ struct Request
     QString filter;            // file dialogs
     QStringList items;         // choice
     bool password = false;     // input hidden as typed
+    bool multiple = false;     // open file: several files, the reply's value holds one path a line
 };
 
 struct Reply
@@ -60,6 +61,9 @@ FD_SHELLWARE_EXPORT std::optional<QString> password(QWidget *parent, const QStri
 // File and folder choice; empty when cancelled.
 FD_SHELLWARE_EXPORT QString openFile(QWidget *parent, const QString &title, const QString &start = QString(),
                                      const QString &filter = QString());
+// Several files to open; empty when cancelled. Scripted replies give the paths one a line.
+FD_SHELLWARE_EXPORT QStringList openFiles(QWidget *parent, const QString &title, const QString &start = QString(),
+                                          const QString &filter = QString());
 FD_SHELLWARE_EXPORT QString saveFile(QWidget *parent, const QString &title, const QString &start = QString(),
                                      const QString &filter = QString());
 FD_SHELLWARE_EXPORT QString directory(QWidget *parent, const QString &title, const QString &start = QString());

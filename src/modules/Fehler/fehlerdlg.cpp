@@ -2,6 +2,8 @@
 #include "ui_fehlerdlg.h"
 
 #include "datepopup.h"
+#include "dokumentpage.h"
+#include "notizpage.h"
 #include "newfehlerdlg.h"
 
 #include "host/recordware/datenmodul.h"
@@ -253,7 +255,17 @@ TFormFehler::TFormFehler(QWidget *parent)
     Dm::DatenModul()->SetupConnections(this, nullptr);
 
     ui->setupUi(this);
-    ui->lblNummer->setObjectName(QStringLiteral("lblNummer"));
+    // The follow-up notes and the defect's folder, each a page of its own.
+    m_notesPage = new TNotizPage(ui->TS2);
+    m_notesPage->setObjectName(QStringLiteral("NotizPage"));
+    ui->TS2Layout->addWidget(m_notesPage);
+    m_docsPage = new TDokumentPage(ui->TS3);
+    m_docsPage->setObjectName(QStringLiteral("DokumentPage"));
+    ui->TS3Layout->addWidget(m_docsPage);
+    connect(ui->PC, &QTabWidget::currentChanged, this, [this](int) {
+        if (ui->PC->currentWidget() == ui->TS3 && m_fehlerId > 0)
+            kit::Guarded(this, QStringLiteral("TFormFehler.DokumentenExecute"), [this] { m_docsPage->enterPage(); });
+    });
     // The money and count edits and the memo write through the form's binder.
     auto *binder = new db::FieldBinder(QFehler, this);
     binder->setObjectName(QStringLiteral("FehlerBinder"));
@@ -534,6 +546,7 @@ void TFormFehler::setFehler_ID(qint64 id)
         QFehler->close();
         if (id > 0)
             m_fehlerId = id;
+        m_docsPage->setFehlerId(m_fehlerId);
         for (db::DataSet *ds : {QFeArt, QFehler, QFKosten})
             ds->setParam(QStringLiteral("FID"), m_fehlerId);
         QFeArt->open();
@@ -572,7 +585,25 @@ void TFormFehler::loadDefect()
     showTypeHeader();
     setPersonText();
     SummeKosten();
+    showNotes();
 }
+
+void TFormFehler::showNotes()
+{
+    kit::Guarded(this, QStringLiteral("TFormFehler.ReadNotiz"), [this] {
+        m_notesPage->setDefect(m_fehlerId, QFehler->fieldByName(QStringLiteral("MITARBEITER")).asString(),
+                               QFehler->fieldByName(QStringLiteral("BESCHREIBUNG")).asString(),
+                               QFehler->fieldByName(QStringLiteral("FEHLERDATUM")).value().toDateTime());
+        m_notesPage->ReadNotiz(0);
+    });
+}
+
+QString TFormFehler::RootDirectory() const { return m_docsPage->rootDirectory(); }
+QString TFormFehler::Path() const { return m_docsPage->path(); }
+int TFormFehler::DocViewStyle() const { return m_docsPage->docViewStyle(); }
+void TFormFehler::setDocViewStyle(int style) { m_docsPage->setDocViewStyle(style); }
+int TFormFehler::SortView() const { return m_docsPage->sortView(); }
+void TFormFehler::setSortView(int order) { m_docsPage->setSortView(order); }
 
 void TFormFehler::setPersonText()
 {
@@ -863,6 +894,8 @@ void TFormFehler::UpdateState()
                                                       ui->BtnMatNummer, ui->BtnFirma, ui->BtnMatLieferant, ui->NBFehlerArt,
                                                       ui->EKPerson, ui->EPANummer, ui->EUrsache})
         w->setEnabled(open);
+    if (m_notesPage)
+        m_notesPage->setReadOnly(!open);
     QFehler->setAllowedUpdateKinds(open ? m_defaultAllowed : 0);
     QFeArt->setAllowedUpdateKinds(open ? (db::DataSet::ukInsert | db::DataSet::ukDelete) : 0);
     QFKosten->setAllowedUpdateKinds(open ? (db::DataSet::ukModify | db::DataSet::ukDelete) : 0);
@@ -1247,6 +1280,14 @@ void TFormFehler::okClicked()
     // A failing write or commit (another user saved this defect meanwhile, the server went away)
     // is reported by the button's guard; the dialog stays open with everything typed, and the
     // write transaction keeps what was already written until OK succeeds or Cancel drops it.
+    // The folder's files into DATEIEN and FEHLER.DATEIEN, only when the page was visited.
+    if (m_docsPage->visited()) {
+        bool synced = true;
+        kit::Guarded(this, QStringLiteral("TFormFehler..ScanListDocs"),
+                     [this] { m_docsPage->ScanListDocs(QFehler, WriteTr); }, [&synced] { synced = false; });
+        if (!synced)
+            return;
+    }
     if (QFehler->isEditing())
         QFehler->post();
     if (WriteTr->isActive())

@@ -41,6 +41,10 @@ class TFormFehler : public TWin95Form
     Q_PROPERTY(int FehlerTyp READ FehlerTyp WRITE setFehlerTyp)
     Q_PROPERTY(qint64 Fehler_ID READ Fehler_ID WRITE setFehler_ID)
     Q_PROPERTY(int FStatus READ FStatus WRITE setFStatus)
+    Q_PROPERTY(QString RootDirectory READ RootDirectory)
+    Q_PROPERTY(QString Path READ Path)
+    Q_PROPERTY(int DocViewStyle READ DocViewStyle WRITE setDocViewStyle)
+    Q_PROPERTY(int SortView READ SortView WRITE setSortView)
 public:
     explicit TFormFehler(QWidget *parent = nullptr);
     ~TFormFehler() override;
@@ -58,6 +62,14 @@ public:
     int FStatus() const { return m_status; }
     void setFStatus(int code);
 
+    // The document page's folder (set once the page was visited) and view.
+    QString RootDirectory() const;
+    QString Path() const;
+    int DocViewStyle() const;
+    void setDocViewStyle(int style);
+    int SortView() const;
+    void setSortView(int order);
+
     // What the dialog holds, for its callers and tests.
     db::DataSet *QFehler = nullptr;     // the defect row
     db::DataSet *QFeArt = nullptr;      // its kinds (FE_ART)
@@ -74,6 +86,10 @@ public:
     // Ticks (or clears) one kind by name, as the kind panel does, and applies it like the panel's
     // close: the kind text and the cost rows follow.
     void tickKind(const QString &name, bool on);
+
+    // The pages "Ablauf zur Fehlerbehebung" (notes) and "Dokumente" (the defect's folder).
+    class TNotizPage *notesPage() const { return m_notesPage; }
+    class TDokumentPage *documentsPage() const { return m_docsPage; }
 
     // The pending new contact (filled by the new-person dialog, written only on OK).
     bool hasPendingContact() const { return m_pendingContact; }
@@ -129,6 +145,9 @@ private:
     db::Transaction *ReadTr = nullptr;
     int m_defaultAllowed = 0;
 
+    class TNotizPage *m_notesPage = nullptr;
+    class TDokumentPage *m_docsPage = nullptr;
+    void showNotes();
     TStrings m_kinds;          // BEZEICHNUNG=ID, object ID
     int m_splitIndex = 0;      // list position of the first kind of the second column
     QHash<qint64, double> m_factors; // cost factor (percent) per kind ID
