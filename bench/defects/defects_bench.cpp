@@ -1,8 +1,11 @@
-// Defect list and defect dialog benchmarks, each against its raw baseline in the same run:
+// Defect list, notes list and defect dialog benchmarks, each against its raw baseline in the same run:
 //   defects_open        open the defect list (TFehlerVerwaltungForm) on 100 000 defects until its first
 //                       screen of cards is painted / the raw first rows of the same select painted as
 //                       plain cards by a QListView with a bare QStyledItemDelegate
 //   defects_scale       the same open on 1 000 000 defects / on 10 000 defects
+//   notes_open          open the notes list (TNotizVerwaltungForm) on 200 000 notes of 100 000 defects until
+//                       its first screen of cards is painted / the raw first rows of the same select painted
+//                       as plain cards, as defects_open
 //   defects_filter      switch type, period and "auch erledigte Einträge anzeigen" on 100 000 defects /
 //                       the same selects run raw
 //   defect_dialog_open  open TFormFehler on a defect with 10 kinds and 10 cost rows until painted / a
@@ -12,9 +15,9 @@
 //
 // The generated databases are kept below FD_BENCH_DATA_DIR (or $FD_BENCH_DATA), named after the
 // generator's version and a hash of the schema scripts, so a second run opens them at once.
-// FD_BENCH_DETAIL=1 prints timing splits, the plan of the list's select and the cost of its two
+// FD_BENCH_DETAIL=1 prints timing splits, the select and plan of each list and the cost of the defect list's two
 // procedures per row; FD_BENCH_ONLY=name,... runs some benchmarks only; FD_BENCH_ROUNDS=n repeats
-// the dialog benchmarks n times (for a profiler).
+// the dialog benchmarks and the list opens n times (for a profiler).
 
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
@@ -78,7 +81,8 @@ namespace {
 
 const bool kDetail = qEnvironmentVariableIsSet("FD_BENCH_DETAIL");
 
-// FD_BENCH_ROUNDS=n repeats the dialog benchmarks n times (default 7), e.g. under a profiler.
+// FD_BENCH_ROUNDS=n repeats the dialog benchmarks n times (default 7) and the list opens (default 9),
+// e.g. under a profiler.
 int rounds()
 {
     const int n = qEnvironmentVariableIntValue("FD_BENCH_ROUNDS");
@@ -300,16 +304,19 @@ void generate(const QString &path, const testing_fd::DefectDataOptions &o)
     const testing_fd::DefectDataInfo info = testing_fd::FillDefects(d, o);
     d.close();
     std::fprintf(stderr,
-                 "generator: %d defects, %d kinds and %d cost rows each: fill %.2f s (defect loops %.2f s), "
-                 "schema %.2f s, file %.0f MB; open %lld, in progress %lld, closed %lld\n",
-                 o.defects, o.kindsPerDefect, o.costsPerDefect, info.seconds, info.defectSeconds, schema,
-                 QFileInfo(path).size() / 1048576.0, static_cast<long long>(info.open),
-                 static_cast<long long>(info.inProgress), static_cast<long long>(info.closed));
+                 "generator: %d defects, %d kinds, %d cost rows and %d notes each: fill %.2f s (defect loops %.2f s, "
+                 "of which notes %.2f s), schema %.2f s, file %.0f MB; open %lld, in progress %lld, closed %lld; "
+                 "notes %lld (of deleted defects %lld, hidden %lld)\n",
+                 o.defects, o.kindsPerDefect, o.costsPerDefect, o.notesPerDefect, info.seconds, info.defectSeconds,
+                 info.noteSeconds, schema, QFileInfo(path).size() / 1048576.0, static_cast<long long>(info.open),
+                 static_cast<long long>(info.inProgress), static_cast<long long>(info.closed),
+                 static_cast<long long>(info.notes), static_cast<long long>(info.notesOfDeleted),
+                 static_cast<long long>(info.hiddenNotes));
 }
 
-// The cached database with `defects` defects of `kinds` kinds and `costs` cost rows each, built when
-// missing; stale files of other generator versions or schemas are removed.
-QString cachedDatabase(int defects, int kinds, int costs)
+// The cached database with `defects` defects of `kinds` kinds, `costs` cost rows and `notes` notes
+// each, built when missing; stale files of other generator versions or schemas are removed.
+QString cachedDatabase(int defects, int kinds, int costs, int notes = 0)
 {
     QDir dir(dataDir());
     dir.mkpath(QStringLiteral("."));
@@ -317,7 +324,8 @@ QString cachedDatabase(int defects, int kinds, int costs)
     for (const QString &f : dir.entryList({QStringLiteral("defects-*.fdb*")}, QDir::Files))
         if (!f.startsWith(QStringLiteral("defects-") + key + QLatin1Char('-')) || f.endsWith(QStringLiteral(".part")))
             dir.remove(f);
-    const QString path = dir.filePath(QStringLiteral("defects-%1-n%2-k%3-c%4.fdb").arg(key).arg(defects).arg(kinds).arg(costs));
+    const QString path = dir.filePath(QStringLiteral("defects-%1-n%2-k%3-c%4-t%5.fdb").arg(key).arg(defects).arg(kinds)
+                                          .arg(costs).arg(notes));
     if (QFileInfo::exists(path))
         return path;
     const QString part = path + QStringLiteral(".part");
@@ -325,6 +333,7 @@ QString cachedDatabase(int defects, int kinds, int costs)
     o.defects = defects;
     o.kindsPerDefect = kinds;
     o.costsPerDefect = costs;
+    o.notesPerDefect = notes;
     generate(part, o);
     if (!QFile::rename(part, path))
         throw std::runtime_error("cannot store the generated database");
@@ -374,18 +383,20 @@ struct ListOpen
     double created = 0, shown = 0, painted = 0;
 };
 
-ListOpen openList(QApplication &app)
+ListOpen openList(QApplication &app, const char *formClass = "TFehlerVerwaltungForm")
 {
     ListOpen r;
     QElapsedTimer t;
     t.start();
-    r.form = Modinfo::CreateAndRunForm(QStringLiteral("TFehlerVerwaltungForm"), {}, -1);
+    r.form = Modinfo::CreateAndRunForm(QLatin1String(formClass), {}, -1);
     r.created = secondsSince(t);
     if (!r.form)
         return r;
     app.processEvents();
     r.shown = secondsSince(t);
     r.cards = r.form->findChild<kit::CardList *>(QStringLiteral("Cards"));
+    if (!r.cards)
+        r.cards = r.form->findChild<kit::CardList *>();
     if (r.cards)
         r.cards->view()->grab();
     r.painted = secondsSince(t);
@@ -459,20 +470,24 @@ void printPlan(db::Database &d, const std::string &sql, const char *what)
 }
 
 void benchOpen(QApplication &app, db::Database &d, const char *label, std::vector<double> *oursOut,
-               std::vector<double> *baseOut, bool withBase)
+               std::vector<double> *baseOut, bool withBase, const char *formClass = "TFehlerVerwaltungForm")
 {
     Dm::DatenModul()->setDatabase(&d);
+    const bool defectList = std::strcmp(formClass, "TFehlerVerwaltungForm") == 0;
     // Warm the engine's caches once for both sides.
     {
-        ListOpen warm = openList(app);
+        ListOpen warm = openList(app, formClass);
         if (!warm.form)
             return;
         if (warm.cards)
             rawSelect(d, listSql(warm.cards), 200);
         closeList(app, warm.form);
     }
-    for (int i = 0; i < 5; ++i) {
-        ListOpen o = openList(app);
+    // Nine rounds (a few milliseconds each: the median of fewer swings with the machine's load), or
+    // FD_BENCH_ROUNDS (e.g. many under a profiler).
+    const int nRounds = qEnvironmentVariableIsSet("FD_BENCH_ROUNDS") ? rounds() : 9;
+    for (int i = 0; i < nRounds; ++i) {
+        ListOpen o = openList(app, formClass);
         if (!o.cards) {
             closeList(app, o.form);
             return;
@@ -494,7 +509,10 @@ void benchOpen(QApplication &app, db::Database &d, const char *label, std::vecto
                                                    .arg(fetch, 0, 'f', 4))
                                   : "");
         if (kDetail && i == 0) {
+            std::fprintf(stderr, "%s: select\n%s\n", label, sql.c_str());
             printPlan(d, sql, label);
+        }
+        if (kDetail && i == 0 && defectList) {
             // The two procedures every list row runs, per call.
             for (const char *proc : {"(select first 1 P.FEHLERARTEN from SP_GET_FEHLERARTEN(F.ID) P)",
                                      "(select first 1 P.FEHLERKOSTEN from SP_GET_FKOSTEN(F.ID, F.FEHLERANZAHL, F.KOSTENARTIKEL) P)"}) {
@@ -762,8 +780,10 @@ int main(int argc, char **argv)
     try {
         QElapsedTimer prep;
         prep.start();
-        const bool listBenches = wanted("defects_open") || wanted("defects_filter") || wanted("defects_scale");
-        const QString path100k = listBenches ? cachedDatabase(100000, 2, 2) : QString();
+        const bool listBenches = wanted("defects_open") || wanted("defects_filter") || wanted("defects_scale")
+                                 || wanted("notes_open");
+        // The 100 000 defects carry two notes each for the notes list (the defect list reads no notes).
+        const QString path100k = listBenches ? cachedDatabase(100000, 2, 2, 2) : QString();
         const QString path10k = wanted("defects_scale") ? cachedDatabase(10000, 2, 2) : QString();
         const QString path1m = wanted("defects_scale") ? cachedDatabase(1000000, 2, 2) : QString();
         if (kDetail)
@@ -878,6 +898,20 @@ int main(int argc, char **argv)
             }
             if (o.form)
                 closeList(app, o.form);
+        }
+
+        // ---- notes_open ----
+        if (wanted("notes_open")) {
+            if (Modinfo::FindClass(QStringLiteral("TNotizVerwaltungForm"))) {
+                std::vector<double> ours, base;
+                benchOpen(app, *d100k, "notes_open", &ours, &base, true, "TNotizVerwaltungForm");
+                if (!ours.empty() && !base.empty())
+                    report("notes_open", 200000, median(ours), median(base));
+                else
+                    skipped("notes_open", "the notes list did not open its cards");
+            } else {
+                skipped("notes_open", "TNotizVerwaltungForm is not registered");
+            }
         }
 
         // ---- defects_scale ----

@@ -65,11 +65,14 @@ public:
         }
         p->save();
         p->setRenderHint(QPainter::Antialiasing, true);
-        QPainterPath path;
-        path.addRoundedRect(card, kRadius, kRadius);
-        p->fillPath(path, fill);
-        p->setPen(QPen(frame, current ? 2.0 : 1.0));
-        p->drawPath(path);
+        // The frame as two filled shapes (the frame's, then the card's inside): filling is much
+        // cheaper than stroking a rounded outline, and every visible card is drawn on each repaint.
+        const qreal w = current ? 2.0 : 1.0;
+        QPainterPath outer, inside;
+        outer.addRoundedRect(card.adjusted(-w / 2, -w / 2, w / 2, w / 2), kRadius + w / 2, kRadius + w / 2);
+        inside.addRoundedRect(card.adjusted(w / 2, w / 2, -w / 2, -w / 2), kRadius - w / 2, kRadius - w / 2);
+        p->fillPath(outer, frame);
+        p->fillPath(inside, fill);
         if (current) {
             // A bar on the left marks the current card also for users who do not see the colour.
             p->fillRect(QRectF(card.left() + 1, card.top() + 4, 4, card.height() - 8), highlight);

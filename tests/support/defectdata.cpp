@@ -66,14 +66,17 @@ int statusOf(qint64 i)
 
 bool deletedOf(qint64 i) { return i % 50 == 49; }
 
-// The active user-defined indexes of the defect tables (not those of keys and foreign keys).
+// Whether note j of defect i is hidden (STATUS 1); mirrored by the note loop below.
+bool hiddenNoteOf(qint64 i, qint64 j) { return (i * 3 + j) % 4 == 3; }
+
+// The active user-defined indexes of the defect tables and of the notes (not those of keys and foreign keys).
 QStringList defectIndexes(db::Database &d)
 {
     db::Transaction tr(&d, db::Transaction::readParams());
     tr.start();
     db::Query q(&d, &tr);
     q.setSql(QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$RELATION_NAME in ('FEHLER', 'FE_ART', "
-                            "'FKOSTEN') and coalesce(RDB$INDEX_INACTIVE, 0) = 0 and coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+                            "'FKOSTEN', 'FENOTIZ') and coalesce(RDB$INDEX_INACTIVE, 0) = 0 and coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
                             "and RDB$INDEX_NAME not starting with 'RDB$' and RDB$FOREIGN_KEY is null "
                             "and not exists (select 1 from RDB$RELATION_CONSTRAINTS C "
                             "  where C.RDB$INDEX_NAME = RDB$INDICES.RDB$INDEX_NAME)"));
@@ -126,6 +129,7 @@ DefectDataInfo FillDefects(db::Database &d, const DefectDataOptions &o)
     const int E = std::max(1, o.employees);
     const int A = std::max(1, o.articles);
     const int M = std::max(1, o.materials);
+    const int NT = std::max(0, o.notesPerDefect);
 
     // ---- companies: P material suppliers (2), P customers (3), P article suppliers (4), the own company (0)
     const qint64 fBase = reserve(d, "GEN_FIRMEN_ID", 3LL * P + 1);
@@ -173,13 +177,14 @@ DefectDataInfo FillDefects(db::Database &d, const DefectDataOptions &o)
         "      decode(mod(:i * 3, 7), 0, 'Jörg', 1, 'Anna', 2, 'Günther', 3, 'Sabine', 4, 'René', 5, 'Ute', 6, 'Klaus') || ' ' || (:i + 1), "
         "      iif(mod(:i * 3, 7) in (1, 3, 5), 'Frau', 'Herr'), iif(:i < %2, 1, 2), "
         "      iif(:c is null, null, %5 + :c), lpad(:i + 1, 6, '0'), lpad(mod(:i * 37, 99999), 5, '0'), "
-        "      'Ort ' || mod(:i, 40), 'Weg ' || mod(:i, 90), '0170-' || (100000 + :i), 'p' || :i || '@example.de', "
+        "      'Ort ' || mod(:i, 40), 'Weg ' || mod(:i, 90), '0170-' || (100000 + :i), "
+        "      iif(%7 > 0 and :i < %2 and mod(:i, 3) = 2, null, 'p' || :i || '@example.de'), "
         "      iif(mod(:i * 3, 7) in (1, 3, 5), 0, 1), 'deutsch', %6, %6); "
         "    i = i + 1; "
         "  end "
         "end")
                            .arg(nPersons).arg(E).arg(std::max(1, CPC)).arg(pBase).arg(customer0)
-                           .arg(QLatin1String(kStamp)));
+                           .arg(QLatin1String(kStamp)).arg(NT));
 
     // ---- materials (each with a material supplier), articles with prices of three customers and two BOM lines
     const qint64 mBase = reserve(d, "GEN_MATERIAL_ID", M);
@@ -278,8 +283,11 @@ DefectDataInfo FillDefects(db::Database &d, const DefectDataOptions &o)
     const qint64 feBase = reserve(d, "GEN_FEHLER_ID", N);
     const qint64 faBase = reserve(d, "GEN_FE_ART_ID", N * K);
     const qint64 fkBase = reserve(d, "GEN_FKOSTEN_ID", N * C);
+    const qint64 ntBase = reserve(d, "GEN_FENOTIZ_ID", N * NT);
     info.firstDefectId = feBase + 1;
     info.lastDefectId = feBase + N;
+    info.firstNoteId = ntBase + 1;
+    info.lastNoteId = ntBase + N * NT;
     const QDate firstDay = o.lastDay.addYears(-std::max(1, o.years)).addDays(1);
     const qint64 spanSeconds = qint64(firstDay.daysTo(o.lastDay) + 1) * 86400 - 1;
 
@@ -356,6 +364,46 @@ DefectDataInfo FillDefects(db::Database &d, const DefectDataOptions &o)
         "    i = i + 1; "
         "  end "
         "end");
+    // Note j of defect i; the defect's DATUM and company are computed as in the defect loop. The
+    // notes of a defect are spread over its first 1 to 45 days, each a few hours into its share.
+    const QString noteLoop = QStringLiteral(
+        "execute block as "
+        "declare i integer = %1; declare j integer; declare life integer; declare datum timestamp; "
+        "declare dc timestamp; declare von varchar(20); declare t integer; "
+        "begin "
+        "  while (i < %2) do begin "
+        "    datum = dateadd(cast(i as bigint) * %6 / %7 second to timestamp '%8 00:00:00'); "
+        "    life = 1 + mod(i * 13, 45); "
+        "    j = 0; "
+        "    while (j < %3) do begin "
+        "      dc = dateadd(j * life * 1440 / %3 + mod(i * 7 + j * 131, 480) minute to datum); "
+        "      von = decode(mod(i + j * 5, 5), 0, 'chefin', 1, 'Jürgen Weiß', 2, 'S. O''Neill', 3, 'Lager; Nord', "
+        "        4, 'Sachbearbeitung QS1'); "
+        "      t = mod(i + j, 3); "
+        "      insert into FENOTIZ (ID, FEHLER_ID, FIRMEN_ID, STATUS, PERSONALID, TERMIN, BETREFF, TEXT, FLAG, "
+        "        ANGELEGT_VON, DC) values (%4 + 1 + :i * %3 + :j, %5 + 1 + :i, %9 + mod(:i * 13 + 5, %10), "
+        "        iif(mod(:i * 3 + :j, 4) = 3, 1, 0), %11 + 1 + mod(:i * 7 + :j * 11, %12), "
+        "        decode(:t, 0, null, 1, cast(cast(:dc as date) + 3 + mod(:i, 10) as timestamp), "
+        "          dateadd((8 + mod(:i, 9)) * 60 + 30 minute to cast(cast(:dc as date) + 7 as timestamp))), "
+        "        decode(mod(:i * 3 + :j, 8), 0, 'Rückfrage beim Lieferanten', 1, 'Muster \"B\" angefordert', "
+        "          2, 'Gutschrift; Kunde informiert', 3, 'O''Brien ruft zurück', 4, 'Nachbesserung prüfen', "
+        "          5, 'Fotos an Qualitätssicherung', 6, 'Termin mit Näherei', 7, 'Ware zurück; Größe 42') "
+        "          || ' #' || (:i + 1) || '/' || (:j + 1), "
+        "        'Notiz ' || (:j + 1) || ' zu Fehler #' || (:i + 1) || ascii_char(13) || ascii_char(10) "
+        "          || decode(mod(:i + :j, 5), 0, 'Lieferant sagt: \"bis Freitag\"; bitte nachfassen.', "
+        "            1, 'Größe und Farbe geprüft, Abweichung bestätigt.', "
+        "            2, 'Rücksprache mit Frau O''Neill; Muster liegt bei.', 3, 'Kunde verärgert: \"so nicht\"!', "
+        "            4, 'Ware über Näherei zurück an Hersteller.') "
+        "          || iif(mod(:i, 4) = 1, ascii_char(10) || 'Zweite Zeile; nur Zeilenvorschub', '') "
+        "          || iif(mod(:i + :j, 6) = 0, ascii_char(13) || ascii_char(10) || ascii_char(13) || ascii_char(10) "
+        "            || 'Grüße, ' || :von, '') "
+        "          || iif(mod(:i, 10) = 9, '  ' || ascii_char(13) || ascii_char(10), ''), "
+        "        mod(:i * 7 + :j * 13 + :i / 7, 64), :von, :dc); "
+        "      j = j + 1; "
+        "    end "
+        "    i = i + 1; "
+        "  end "
+        "end");
     const QString kindIdExpr = NK ? decodeExpr(QStringLiteral(":k"), kindIds) : QStringLiteral("null");
     const QString kindNameExpr = NK ? decodeExpr(QStringLiteral(":k"), kindNames) : QStringLiteral("null");
     const QString kindFactorExpr = NK ? decodeExpr(QStringLiteral(":k"), kindFactors) : QStringLiteral("0");
@@ -371,8 +419,21 @@ DefectDataInfo FillDefects(db::Database &d, const DefectDataOptions &o)
         sql = sql.arg(artSupplier0).arg(pBase).arg(E).arg(std::max(K, C)).arg(K).arg(faBase).arg(kindIdExpr)
                   .arg(fkBase).arg(kindNameExpr);
         sql = sql.arg(kindFactorExpr);
+        QString notes;
+        if (NT > 0) {
+            notes = noteLoop.arg(from).arg(to).arg(NT).arg(ntBase).arg(feBase).arg(spanSeconds)
+                        .arg(std::max<qint64>(1, N)).arg(firstDay.toString(QStringLiteral("yyyy-MM-dd")))
+                        .arg(artSupplier0);
+            notes = notes.arg(P).arg(pBase).arg(E);
+        }
         try {
             d.executeImmediate(sql);
+            if (NT > 0) {
+                QElapsedTimer nt;
+                nt.start();
+                d.executeImmediate(notes);
+                info.noteSeconds += nt.nsecsElapsed() / 1e9;
+            }
         } catch (...) {
             restore();
             throw;
@@ -381,9 +442,14 @@ DefectDataInfo FillDefects(db::Database &d, const DefectDataOptions &o)
     restore();
     info.defectSeconds = defectTimer.nsecsElapsed() / 1e9;
 
+    info.notes = N * NT;
     for (qint64 i = 0; i < N; ++i) {
-        if (deletedOf(i))
+        if (deletedOf(i)) {
+            info.notesOfDeleted += NT;
             continue;
+        }
+        for (qint64 j = 0; j < NT; ++j)
+            info.hiddenNotes += hiddenNoteOf(i, j) ? 1 : 0;
         switch (statusOf(i)) {
         case 0: ++info.open; break;
         case 10: ++info.inProgress; break;

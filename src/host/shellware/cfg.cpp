@@ -80,7 +80,12 @@ QVariant GetCompValue(const QObject *component, const QString &key, const QVaria
 
 void SetCompValue(const QObject *component, const QString &key, const QVariant &value)
 {
-    forms().setValue(FormClassOf(component) + QLatin1Char('/') + key, value);
+    // An unchanged value is not written again: every write makes the file be rewritten.
+    const QString k = FormClassOf(component) + QLatin1Char('/') + key;
+    const QVariant old = forms().value(k);
+    if (old.isValid() && (old == value || (!value.toString().isEmpty() && old.toString() == value.toString())))
+        return;
+    forms().setValue(k, value);
 }
 
 QVariant GetGlobalValue(const QString &key, const QVariant &defaultValue) { return Config().value(key, defaultValue); }

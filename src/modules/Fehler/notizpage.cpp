@@ -1,5 +1,7 @@
 #include "notizpage.h"
 
+#include "defectlistbase.h"
+
 #include "mailto.h"
 
 #include "host/recordware/datenmodul.h"
@@ -184,26 +186,8 @@ QPixmap NoteFlagPicture(int bit)
 
 QPixmap NoteStatusPicture(int status)
 {
-    QPixmap pm = Blank();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle(1.5, 1.5, kPicture - 3, kPicture - 3);
-    if (status == 1) {
-        p.setBrush(QColor(46, 139, 87));
-        p.setPen(QPen(QColor(30, 100, 60), 1.2));
-        p.drawEllipse(circle);
-        QPen tick(Qt::white, 2.0);
-        tick.setCapStyle(Qt::RoundCap);
-        tick.setJoinStyle(Qt::RoundJoin);
-        p.setPen(tick);
-        p.setBrush(Qt::NoBrush);
-        p.drawPolyline(QPolygonF({QPointF(4.5, 8.5), QPointF(7.0, 11.0), QPointF(11.5, 5.5)}));
-    } else {
-        p.setBrush(Qt::white);
-        p.setPen(QPen(QColor(200, 120, 0), 1.6));
-        p.drawEllipse(circle);
-    }
-    return pm;
+    // A hidden note looks like a closed defect, an open one like an open defect.
+    return defectlist::StatusPicture(status == 1 ? 20 : 0);
 }
 
 QString NoteStatusHint(int status)
