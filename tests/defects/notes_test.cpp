@@ -196,6 +196,16 @@ TEST_F(NotesTest, ANewNoteTakesTheFirst20CharactersOfTheUserStatus0AndItsIdFromT
     EXPECT_EQ(stored(QStringLiteral("select BETREFF") + where).toString(), QStringLiteral("Lieferant anrufen"));
     EXPECT_EQ(stored(QStringLiteral("select TEXT") + where).toString(), QStringLiteral("Wegen der Naht"));
     EXPECT_FALSE(stored(QStringLiteral("select DC") + where).isNull());
+
+    // Opened on its own (the module menu), a new note has no defect: it is refused, not orphaned.
+    TWin95Form *alone = editor(-1, 0);
+    ASSERT_NE(alone, nullptr);
+    alone->show();
+    typeInto(child<QLineEdit>(alone, "EBetreff"), QStringLiteral("ohne Fehler"));
+    Dialogs::expectMessage(QStringLiteral("Die Notiz gehört zu keinem Fehler"));
+    child<QPushButton>(alone, "BtnOK")->click();
+    EXPECT_EQ(alone->ModalResult, 0);
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from FENOTIZ where FEHLER_ID is null or FEHLER_ID <= 0")).toInt(), 0);
 }
 
 TEST_F(NotesTest, TheDueDateIsStoredAsTypedMidnightWithoutTimeAndNullWhenCleared)

@@ -336,6 +336,13 @@ void TFrmFehlerNotizEdit::SaveData()
         }
         termin = QDateTime(day.toDate(), QTime(0, 0)).addSecs(qint64(*minutes) * 60);
     }
+    // A note belongs to a defect: one written without would be listed nowhere (the editor opened
+    // from the module menu on its own has none).
+    if (QNotiz->fieldByName(QStringLiteral("FEHLER_ID")).value().toLongLong() <= 0)
+        throw db::DbError(db::DbError::Kind::Conversion,
+                          QStringLiteral("Die Notiz gehört zu keinem Fehler und kann so nicht gespeichert werden. "
+                                         "Bitte legen Sie Notizen im Fehlerdialog auf der Seite "
+                                         "\u201EAblauf zur Fehlerbehebung\u201C an."));
     ensureEditing();
     QNotiz->fieldByName(QStringLiteral("TERMIN")).setValue(termin);
     // Written and committed; a failure (of the write or of its commit) is rolled back by the
