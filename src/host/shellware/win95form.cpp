@@ -119,7 +119,17 @@ int TWin95Form::ShowModal()
     if (isWindow() && !(Options & woLoadPosition)) {
         if (!testAttribute(Qt::WA_Resized))
             adjustSize();
+        // The active window, else the parent's, else the program's main window (a form started
+        // from a menu may find no window active yet).
         QWidget *anchor = QApplication::activeWindow();
+        if (!anchor && parentWidget())
+            anchor = parentWidget()->window();
+        if (!anchor)
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w != this && w->isVisible() && w->inherits("QMainWindow")) {
+                    anchor = w;
+                    break;
+                }
         if (anchor && anchor != this) {
             QPoint topLeft = anchor->frameGeometry().center() - QPoint(width() / 2, height() / 2);
             if (QScreen *screen = anchor->screen()) {
