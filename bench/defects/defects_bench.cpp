@@ -19,6 +19,7 @@
 // procedures per row; FD_BENCH_ONLY=name,... runs some benchmarks only; FD_BENCH_ROUNDS=n repeats
 // the dialog benchmarks and the list opens n times (for a profiler).
 
+#include "benchreport.h"
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
 #include "host/shellware/dialogs.h"
@@ -77,6 +78,9 @@
 
 using namespace Firebird;
 
+using bench::median;
+using bench::report;
+
 namespace {
 
 const bool kDetail = qEnvironmentVariableIsSet("FD_BENCH_DETAIL");
@@ -96,25 +100,12 @@ bool wanted(const char *name)
     return only.isEmpty() || only.split(QLatin1Char(',')).contains(QLatin1String(name));
 }
 
-void report(const char *name, qint64 n, double ours, double base)
-{
-    std::printf("BENCH %s n=%lld ours=%.4f base=%.4f ratio=%.2f\n", name, static_cast<long long>(n), ours, base,
-                base > 0 ? ours / base : 0.0);
-    std::fflush(stdout);
-}
 
 void skipped(const char *name, const char *why)
 {
     std::fprintf(stderr, "%s: not measured (%s)\n", name, why);
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double secondsSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e9; }
 

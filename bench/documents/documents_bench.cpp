@@ -3,6 +3,7 @@
 //   documents_scan  enter the page until the list is filled / list the folder with QDir, stat each file
 //   documents_sync  ScanListDocs writing the 5 000 DATEIEN rows and committing / the same inserts raw
 
+#include "benchreport.h"
 #include "dokumentpage.h"
 
 #include "host/recordware/datenmodul.h"
@@ -31,21 +32,14 @@
 
 using namespace Firebird;
 
+using bench::median;
+using bench::report;
+
 namespace {
 
 constexpr int kFiles = 5000;
 
-void report(const char *name, int n, double ours, double base)
-{
-    std::printf("BENCH %s n=%d ours=%.4f base=%.4f ratio=%.2f\n", name, n, ours, base, base > 0 ? ours / base : 0.0);
-    std::fflush(stdout);
-}
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // What the page has to find out about the folder, done directly.
 double rawScan(const QString &dir)

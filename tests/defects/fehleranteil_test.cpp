@@ -33,18 +33,6 @@ namespace {
 const QString kClass = QStringLiteral("TFehlerAnteilForm");
 const QString kQuestion = QStringLiteral("Wollen Sie die Kostenanteile speichern?");
 
-void loadFehler()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    static QTemporaryDir dir;
-    ASSERT_TRUE(QFile::link(QStringLiteral(FD_FEHLER_MDL), QDir(dir.path()).filePath(QStringLiteral("Fehler.mdl"))));
-    const Modinfo::LoadResult r = Modinfo::LoadModules(dir.path(), true);
-    ASSERT_TRUE(r.failed.isEmpty()) << r.failed.join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(Modinfo::IsFormPresent(kClass));
-}
 
 class FehlerAnteilTest : public DefectsTest
 {

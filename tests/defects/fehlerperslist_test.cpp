@@ -29,16 +29,6 @@ namespace {
 
 const QString kClass = QStringLiteral("TFehlerPersVerwaltungForm");
 
-void loadFehler()
-{
-    if (Modinfo::IsFormPresent(kClass))
-        return;
-    static QTemporaryDir dir;
-    ASSERT_TRUE(QFile::link(QStringLiteral(FD_FEHLER_MDL), QDir(dir.path()).filePath(QStringLiteral("Fehler.mdl"))));
-    const Modinfo::LoadResult r = Modinfo::LoadModules(dir.path(), true);
-    ASSERT_TRUE(r.failed.isEmpty()) << r.failed.join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(Modinfo::IsFormPresent(kClass));
-}
 
 class FehlerPersListTest : public DefectsTest
 {
@@ -87,17 +77,7 @@ protected:
         return f;
     }
     static db::DataSet *list(TWin95Form *f) { return f->findChild<db::DataSet *>(QStringLiteral("qryFehler")); }
-    static QList<qint64> ids(TWin95Form *f)
-    {
-        QList<qint64> out;
-        db::DataSet *d = list(f);
-        if (!d->isOpen())
-            return out;
-        d->fetchAll();
-        for (int r = 0; r < d->recordCount(); ++r)
-            out << d->rowValue(r, d->fieldIndex(QStringLiteral("ID"))).toLongLong();
-        return out;
-    }
+    static QList<qint64> ids(TWin95Form *f) { return ListIds(list(f)); }
     static QStringList persons(TWin95Form *f)
     {
         QStringList out;

@@ -37,40 +37,8 @@ namespace {
 
 const QString kEditor = QStringLiteral("TFrmFehlerNotizEdit");
 
-void loadFehler()
-{
-    if (Modinfo::IsFormPresent(kEditor))
-        return;
-    static QTemporaryDir dir;
-    ASSERT_TRUE(QFile::link(QStringLiteral(FD_FEHLER_MDL), QDir(dir.path()).filePath(QStringLiteral("Fehler.mdl"))));
-    const Modinfo::LoadResult r = Modinfo::LoadModules(dir.path(), true);
-    ASSERT_TRUE(r.failed.isEmpty()) << r.failed.join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(Modinfo::IsFormPresent(kEditor));
-}
 
-// Runs `script` once on the modal window of class `cls` as soon as it shows.
-void whenModalShows(const char *cls, std::function<void(QWidget *)> script)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, script, cls]() {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || qstrcmp(w->metaObject()->className(), cls) != 0)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        script(w);
-    });
-    poll->start();
-}
 
-template <class T>
-T *child(QObject *o, const char *name)
-{
-    T *c = o->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 // Types into a text editor as the user does (the binder takes typed text only).
 void typeInto(QWidget *w, const QString &text)

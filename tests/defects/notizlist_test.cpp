@@ -47,40 +47,8 @@ namespace {
 
 const QString kClass = QStringLiteral("TNotizVerwaltungForm");
 
-void loadFehler()
-{
-    if (Modinfo::IsFormPresent(kClass))
-        return;
-    static QTemporaryDir dir;
-    ASSERT_TRUE(QFile::link(QStringLiteral(FD_FEHLER_MDL), QDir(dir.path()).filePath(QStringLiteral("Fehler.mdl"))));
-    const Modinfo::LoadResult r = Modinfo::LoadModules(dir.path(), true);
-    ASSERT_TRUE(r.failed.isEmpty()) << r.failed.join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(Modinfo::IsFormPresent(kClass));
-}
 
-// Runs `script` once on the modal window of class `cls` as soon as it shows.
-void whenModalShows(const char *cls, std::function<void(QWidget *)> script)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, script, cls]() {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || qstrcmp(w->metaObject()->className(), cls) != 0)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        script(w);
-    });
-    poll->start();
-}
 
-template <class T>
-T *child(QObject *o, const char *name)
-{
-    T *c = o->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 class NotizListTest : public DefectsTest
 {
@@ -127,17 +95,7 @@ protected:
         return f;
     }
     static db::DataSet *list(TWin95Form *f) { return f->findChild<db::DataSet *>(QStringLiteral("qryNotiz")); }
-    static QList<qint64> ids(TWin95Form *f)
-    {
-        QList<qint64> out;
-        db::DataSet *d = list(f);
-        if (!d->isOpen())
-            return out;
-        d->fetchAll();
-        for (int r = 0; r < d->recordCount(); ++r)
-            out << d->rowValue(r, d->fieldIndex(QStringLiteral("ID"))).toLongLong();
-        return out;
-    }
+    static QList<qint64> ids(TWin95Form *f) { return ListIds(list(f)); }
     static QStringList filterLines(TWin95Form *f)
     {
         QStringList lines;
