@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/decimal.h"
 #include "platform/dbwidgets/fieldbinder.h"
+#include "platform/report/format.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -71,39 +72,9 @@ void installInput(QLineEdit *edit, const QString &rule, QWidget *root, db::DataS
 
 QString FormatNumber(const QVariant &value, const QString &format)
 {
-    if (value.isNull() || !value.isValid())
-        return QString();
-    // The number part runs from the first '#' or '0' to the last '#' or '0'; the rest is text.
-    int first = -1, last = -1;
-    for (int i = 0; i < format.size(); ++i)
-        if (format[i] == QLatin1Char('#') || format[i] == QLatin1Char('0')) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    const QString pattern = first < 0 ? QStringLiteral("0.00") : format.mid(first, last - first + 1);
-    const int dot = int(pattern.indexOf(QLatin1Char('.')));
-    const int places = dot < 0 ? 0 : int(pattern.size()) - dot - 1;
-    const bool grouped = pattern.contains(QLatin1Char(','));
-    QLocale german(QLocale::German, QLocale::Germany);
-    if (!grouped)
-        german.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text;
-    if (value.userType() == qMetaTypeId<db::Decimal>()) {
-        // Exact: a stored amount is rounded in decimal, never through a double.
-        bool ok = false;
-        const db::Decimal d = value.value<db::Decimal>().rescaled(places, &ok);
-        text = ok ? d.toString(german, grouped) : german.toString(value.value<db::Decimal>().toDouble(), 'f', places);
-    } else {
-        bool ok = false;
-        const double d = value.toDouble(&ok);
-        if (!ok)
-            return value.toString();
-        text = german.toString(d, 'f', places);
-    }
-    if (first < 0)
-        return text;
-    return format.left(first) + text + format.mid(last + 1);
+    // The report engine's number format; a format without digits shows two places.
+    const bool pattern = format.contains(QLatin1Char('#')) || format.contains(QLatin1Char('0'));
+    return report::FormatNumber(value, pattern ? format : QStringLiteral("0.00"));
 }
 
 QString FieldCaption(QWidget *widget)

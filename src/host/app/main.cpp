@@ -4,6 +4,7 @@
 #include "host/app/login.h"
 #include "host/app/startup.h"
 #include "host/app/mainwindow.h"
+#include "host/app/reportcli.h"
 #include "host/app/screenshots.h"
 #include "host/app/systemeinstellung.h"
 #include "host/core/appoptions.h"
@@ -66,6 +67,8 @@ struct ExtraOptions
     bool quitWhenIdle = false;  // --quit-when-idle: end as soon as the main window is shown (benchmarks)
     QString screenshotDir;  // --screenshots DIR: save pictures of the main window and the settings dialog
     bool tenantGiven = false;
+    // --report NAME --pdf FILE [--select ID]: write a report to a PDF file and end
+    QString report, pdf, select;
     QString error;
 };
 
@@ -88,7 +91,9 @@ ExtraOptions takeExtraOptions(QStringList &args)
                 target = args.at(++i);
             return true;
         };
-        if (value(QStringLiteral("--benutzer"), x.user) || value(QStringLiteral("--screenshots"), x.screenshotDir))
+        if (value(QStringLiteral("--benutzer"), x.user) || value(QStringLiteral("--screenshots"), x.screenshotDir)
+            || value(QStringLiteral("--report"), x.report) || value(QStringLiteral("--pdf"), x.pdf)
+            || value(QStringLiteral("--select"), x.select))
             continue;
         if (a == QLatin1String("--quit-when-idle")) {
             x.quitWhenIdle = true;
@@ -165,6 +170,20 @@ int main(int argc, char **argv)
         for (const QString &f : lr.failed)
             printLine(stderr, QStringLiteral("Modul nicht geladen: ") + f);
         return lr.failed.isEmpty() && !lines.isEmpty() ? 0 : 1;
+    }
+
+    if (!extra.report.isEmpty() || !extra.pdf.isEmpty()) {
+        if (extra.report.isEmpty()) {
+            printLine(stderr, QStringLiteral("Der Option --pdf fehlt --report BERICHT."));
+            return 2;
+        }
+        hostapp::ReportCommand cmd;
+        cmd.report = extra.report;
+        cmd.pdf = extra.pdf;
+        cmd.select = extra.select;
+        cmd.user = extra.user;
+        cmd.tenantGiven = extra.tenantGiven;
+        return hostapp::runReportCommand(argc, argv, opts, cmd, exeDir);
     }
 
     Shell::Application app(argc, argv);

@@ -48,6 +48,8 @@ QString AppOptions::usage()
         "  --benutzer NAME     als dieser Programmbenutzer anmelden (ohne Anmeldedialog)\n"
         "  --init-db           Datenbank anlegen oder aktualisieren und beenden\n"
         "  --list-modules      installierte Module auflisten und beenden\n"
+        "  --report NAME --pdf DATEI [--select ID]\n"
+        "                      Bericht (Beschreibung oder Klasse) ohne Fenster als PDF schreiben\n"
         "  --screenshots DIR   Bilder des Hauptfensters, seines Menüs, der Systemeinstellungen und\n"
         "                      eines Modulfensters in DIR speichern und beenden\n"
         "  --quit-when-idle    beenden, sobald das Programm bereit ist (für Messungen)\n"

@@ -21,10 +21,24 @@ QString securityName(int security)
     return security == fsReadOnly ? QStringLiteral("fsReadOnly") : QStringLiteral("fsAll");
 }
 
+static TDevice::PrinterReader &printerReader()
+{
+    static TDevice::PrinterReader reader;
+    return reader;
+}
+
+void TDevice::SetPrinterReader(PrinterReader reader)
+{
+    printerReader() = std::move(reader);
+}
+
 void TDevice::ReadFromPrinter()
 {
-    // Without a printer subsystem in the host the device keeps the name it was given; the
-    // report engine resolves an empty name to the system default.
+    // The host itself has no printer: the report kit, which owns the current printer, installs
+    // the reader. Without it the device keeps the name it was given; the report engine resolves
+    // an empty name to the system default.
+    if (const PrinterReader &read = printerReader())
+        read(*this);
 }
 
 int TModuleInfo::GetLevelSecurity(const QString &key) const

@@ -36,8 +36,11 @@ class FD_SHELLWARE_EXPORT TDevice : public QObject
     Q_PROPERTY(int Copies MEMBER Copies)
 public:
     explicit TDevice(QObject *parent = nullptr) : QObject(parent) {}
-    // Takes over the current printer's name (the system default when none is chosen).
+    // Takes over the current printer's name, orientation and copies (the system default when none
+    // is chosen), through the reader the report kit installs; without one the device keeps its values.
     void ReadFromPrinter();
+    using PrinterReader = std::function<void(TDevice &)>;
+    static void SetPrinterReader(PrinterReader reader);
     QString PrinterName;
     int Orientation = 0;   // 0 portrait, 1 landscape
     int Copies = 1;

@@ -1,0 +1,146 @@
+#include "reportcli.h"
+
+#include "host/app/listmodules.h"
+#include "host/app/login.h"
+#include "host/core/tenantdb.h"
+#include "host/recordware/datenmodul.h"
+#include "host/shellware/application.h"
+#include "host/shellware/cfg.h"
+#include "host/shellware/dialogs.h"
+#include "host/shellware/modinfo.h"
+#include "host/shellware/systools.h"
+#include "host/shellware/user.h"
+#include "platform/db/database.h"
+#include "platform/db/dberror.h"
+
+#include <QDir>
+#include <QMetaObject>
+#include <QVariant>
+#include <cstdio>
+
+namespace hostapp {
+
+namespace {
+
+void printError(const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    std::fprintf(stderr, "%s\n", b.constData());
+    std::fflush(stderr);
+}
+
+QString notInstalled(const QString &name)
+{
+    return QStringLiteral("Bericht \u201E%1\u201C ist nicht installiert.").arg(name);
+}
+
+} // namespace
+
+const Modinfo::ClassEntry *findReport(const QString &name)
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return nullptr;
+    for (const Modinfo::ClassEntry *e : Modinfo::Classes()) {
+        if (!e->report)
+            continue;
+        if (e->className.compare(wanted, Qt::CaseInsensitive) == 0
+            || (e->manifest && e->manifest->Description.compare(wanted, Qt::CaseInsensitive) == 0))
+            return e;
+    }
+    return nullptr;
+}
+
+int runReportCommand(int &argc, char **argv, host::AppOptions opts, const ReportCommand &cmd,
+                     const QString &executableDir)
+{
+    if (cmd.pdf.isEmpty()) {
+        printError(QStringLiteral("Der Option --report fehlt --pdf DATEI."));
+        return 2;
+    }
+    QVariant selection;
+    if (!cmd.select.isEmpty()) {
+        bool ok = false;
+        const qint64 id = cmd.select.trimmed().toLongLong(&ok);
+        if (!ok) {
+            printError(QStringLiteral("Die Auswahl \u201E%1\u201C ist keine Nummer.").arg(cmd.select));
+            return 2;
+        }
+        selection = id;
+    }
+
+    // No window is shown; the report engine still needs fonts and a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Shell::Application app(argc, argv);
+    Cfg::SetInstallDir(opts.home);
+    Systools::Protocol::instance().setDirectory(QDir(opts.home).filePath(QStringLiteral("Protokoll")));
+    // Nobody is there to answer a dialog: each one is answered "cancel" and its text goes to stderr.
+    Dialogs::setScripted(true, [](const QString &what) { printError(what); });
+
+    const QString modules = host::moduleDir(executableDir);
+    if (modules.isEmpty()) {
+        printError(noModulesText(host::moduleSearchDirs(executableDir)));
+        return 1;
+    }
+    Modinfo::LoadModules(modules, true);
+    const Modinfo::ClassEntry *entry = findReport(cmd.report);
+    if (!entry) {
+        printError(notInstalled(cmd.report));
+        return 1;
+    }
+    const QString reportClass = entry->className;
+
+    if (!cmd.tenantGiven) {
+        const QStringList tenants = tenantsIn(opts.home);
+        if (tenants.size() == 1)
+            opts.tenant = tenants.first();
+    }
+    db::Database database;
+    int rc = 1;
+    try {
+        host::openTenantDatabase(opts, database, host::schemaDir(executableDir));
+        Dm::DatenModul()->setDatabase(&database);
+        User::SetCurrentMandant(opts.tenant, opts.tenantPath());
+        const QString user = cmd.user.isEmpty() ? QStringLiteral("admin") : cmd.user;
+        const LoginResult lr = login(database, user);
+        if (!lr.ok) {
+            printError(lr.error.isEmpty()
+                           ? QStringLiteral("Der Benutzer \u201E%1\u201C kann ohne Anmeldedialog nicht angemeldet werden.").arg(user)
+                           : lr.error);
+        } else {
+            User::SetCurrentUser(lr.name, lr.type, lr.id);
+            TWin95Form *form = Modinfo::ReportForm(reportClass);
+            QString error;
+            // The host does not know the kit's report form: the export is called by name.
+            if (!form) {
+                error = QStringLiteral("Der Bericht \u201E%1\u201C kann nicht ge\u00F6ffnet werden.").arg(cmd.report);
+            } else if (!QMetaObject::invokeMethod(form, "ExportPdf", Qt::DirectConnection, Q_RETURN_ARG(QString, error),
+                                                  Q_ARG(QString, cmd.pdf), Q_ARG(QVariant, selection))) {
+                error = QStringLiteral("Der Bericht \u201E%1\u201C kann nicht als PDF geschrieben werden.").arg(cmd.report);
+            }
+            if (error.isEmpty())
+                rc = 0;
+            else
+                printError(error);
+        }
+    } catch (const db::DbError &e) {
+        printError(e.userMessage());
+        if (!e.engineText().isEmpty())
+            printError(e.engineText());
+    } catch (...) {
+        printError(Systools::CurrentExceptionText());
+    }
+    Modinfo::DestroyAllForms();
+    Dm::DatenModul()->setDatabase(nullptr);
+    if (database.isOpen()) {
+        try {
+            database.close();
+        } catch (...) {
+        }
+    }
+    Cfg::Sync();
+    return rc;
+}
+
+} // namespace hostapp
