@@ -276,7 +276,6 @@ TEST(ReportEngine, SubReportRowsOfTheOuterRow)
     sub.kind = ElementKind::SubReport;
     sub.pipeline = QStringLiteral("kosten");
     sub.parameterField = QStringLiteral("ID");
-    sub.field = QStringLiteral("ID");
     sub.parameter = QStringLiteral("ID");
     sub.y = 6;
     sub.width = 100;

@@ -154,8 +154,10 @@ void Document::Impl::compileBands(const std::vector<Band> &bands, Pipeline *pipe
         bool fixed = true;
         for (const Element &el : b.elements) {
             fontOf.insert(&el, fontIndex(el.font));
-            if (pipe && !el.field.isEmpty())
-                columnOf.insert(&el, pipe->column(el.field));
+            // A sub-report reads its parameter field, every other element its data field.
+            const QString &name = el.kind == ElementKind::SubReport ? el.parameterField : el.field;
+            if (pipe && !name.isEmpty())
+                columnOf.insert(&el, pipe->column(name));
             if ((el.kind == ElementKind::Memo && el.autoGrow) || el.kind == ElementKind::SubReport)
                 fixed = false;
             if (el.kind == ElementKind::CalcVariable && mainReport) {
