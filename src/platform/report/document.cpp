@@ -37,6 +37,7 @@ struct Item
 struct Box
 {
     double height = 0;
+    double grow = 0;   // how much the tallest growing memo or sub-report outgrew its element
     std::vector<Item> items;
 };
 
@@ -72,6 +73,25 @@ struct State
     bool done = false;
     std::vector<Acc> acc;
 };
+
+// "%1", "%2" … of `pattern` replaced in one pass, so a value holding "%2" stays as it is.
+QString fillPattern(const QString &pattern, const QStringList &values)
+{
+    QString out;
+    out.reserve(pattern.size() + 16);
+    for (int i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == QLatin1Char('%') && i + 1 < pattern.size() && pattern[i + 1].isDigit()) {
+            const int n = pattern[i + 1].digitValue();
+            if (n >= 1 && n <= values.size()) {
+                out += values[n - 1];
+                ++i;
+                continue;
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
+}
 
 } // namespace
 
@@ -359,7 +379,8 @@ void Document::Impl::addMemo(Box &box, const Element &el, const QString &text)
     }
     const double h = el.autoGrow ? std::max(el.height, y) : el.height;
     addFrame(box, el, h);
-    box.height = std::max(box.height, el.y + h);
+    // A memo that grew grows its band by as much, keeping the room below it.
+    box.grow = std::max(box.grow, h - el.height);
 }
 
 void Document::Impl::addFrame(Box &box, const Element &el, double height)
@@ -498,8 +519,7 @@ Box Document::Impl::build(const Band &band, int row, Pipeline *pipe, const std::
                                                                                      : QStringLiteral("hh:nn");
                 QString text = FormatDateTime(env.printTime, fmt);
                 if (!el.text.isEmpty())
-                    text = el.text.contains(QLatin1String("%1")) ? QString(el.text).replace(QLatin1String("%1"), text)
-                                                                 : text + el.text;
+                    text = el.text.contains(QLatin1String("%1")) ? fillPattern(el.text, {text, env.userName}) : text + el.text;
                 addText(box, el, text);
             } else {
                 Item it;
@@ -585,22 +605,14 @@ Box Document::Impl::build(const Band &band, int row, Pipeline *pipe, const std::
             if (inSub)
                 break;   // no nesting beyond one level of data
             const double h = subReport(box, el, row, items);
-            box.height = std::max(box.height, band.height + std::max(0.0, h - el.height));
+            box.grow = std::max(box.grow, h - el.height);
             break;
         }
         }
         if (items && el.kind != ElementKind::Memo && el.kind != ElementKind::Rectangle && el.kind != ElementKind::Line)
             addFrame(box, el, el.height);
     }
-    // A memo that grew grows its band by as much.
-    for (const Element &el : band.elements)
-        if (el.kind == ElementKind::Memo && el.autoGrow) {
-            double bottom = el.y + el.height;
-            for (const Item &it : box.items)
-                if (it.kind == ItemKind::Text && it.font == fontOf.value(&el) && it.top >= el.y)
-                    bottom = std::max(bottom, it.top + it.height);
-            box.height = std::max(box.height, band.height + (bottom - (el.y + el.height)));
-        }
+    box.height = std::max(box.height, band.height + box.grow);
     return box;
 }
 
@@ -801,15 +813,14 @@ State Document::Impl::layoutPage(const State &start, std::vector<Item> *out)
 
 QString Document::Impl::pageVarText(const Element &el, int page, int total) const
 {
+    if (el.systemVariable == SystemVariable::PageNOfM)
+        return fillPattern(el.text.isEmpty() ? QStringLiteral("Seite %1 von %2") : el.text,
+                           {QString::number(page), QString::number(total)});
     switch (el.systemVariable) {
     case SystemVariable::PageNumber:
         return QString::number(page);
     case SystemVariable::PageCount:
         return QString::number(total);
-    case SystemVariable::PageNOfM: {
-        QString pattern = el.text.isEmpty() ? QStringLiteral("Seite %1 von %2") : el.text;
-        return pattern.replace(QLatin1String("%1"), QString::number(page)).replace(QLatin1String("%2"), QString::number(total));
-    }
     default:
         return QString();
     }

@@ -95,6 +95,8 @@ struct Band;
 // One element. A single flat type for all kinds, so the designer's property editor and the file
 // format treat them alike; each kind reads only the members named for it:
 //   text           Label: the text. SystemVariable PageNOfM: the pattern, "%1" page, "%2" count.
+//                  SystemVariable PrintDate/PrintTime: a pattern, "%1" the date or time, "%2" the
+//                  user's name (without "%1" the text follows the date).
 //   field          DataField, Memo, Picture (image field), CalcVariable Sum: the summed field.
 //   format         DataField, CalcVariable: a number pattern such as "#0.00 EUR" or "#,##0.00 €";
 //                  DataField, SystemVariable PrintDate/PrintTime: a date or time pattern such as
