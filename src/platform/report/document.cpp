@@ -1,5 +1,6 @@
 #include "platform/report/document.h"
 
+#include "platform/db/decimal.h"
 #include "platform/report/format.h"
 
 #include <QFont>
@@ -91,6 +92,21 @@ QString fillPattern(const QString &pattern, const QStringList &values)
         out += pattern[i];
     }
     return out;
+}
+
+// The numeric value of a field for sums: plain numbers, exact decimals of the database, numeric
+// text; nothing for anything else.
+bool numberOf(const QVariant &v, double &out)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (v.userType() == qMetaTypeId<db::Decimal>()) {
+        out = v.value<db::Decimal>().toDouble();
+        return true;
+    }
+    bool ok = false;
+    out = v.toDouble(&ok);
+    return ok;
 }
 
 } // namespace
@@ -470,8 +486,9 @@ double Document::Impl::subReport(Box &box, const Element &el, int row, bool item
         }
         for (size_t i = 0; i < calcs.size(); ++i) {
             ++acc[i].count;
-            if (calcs[i]->calculation == Calculation::Sum)
-                acc[i].sum += pipe->value(r, pipe->column(calcs[i]->field)).toDouble();
+            double v = 0;
+            if (calcs[i]->calculation == Calculation::Sum && numberOf(pipe->value(r, pipe->column(calcs[i]->field)), v))
+                acc[i].sum += v;
         }
         place(sDetail, r);
     }
@@ -628,9 +645,8 @@ void Document::Impl::accumulate(std::vector<Acc> &acc, int row)
     for (size_t i = 0; i < acc.size(); ++i) {
         ++acc[i].count;
         if (accSumColumn[i] >= 0) {
-            bool ok = false;
-            const double v = main->value(row, accSumColumn[i]).toDouble(&ok);
-            if (ok)
+            double v = 0;
+            if (numberOf(main->value(row, accSumColumn[i]), v))
                 acc[i].sum += v;
         }
     }
@@ -754,7 +770,8 @@ State Document::Impl::layoutPage(const State &start, std::vector<Item> *out)
             if (band.kind == BandKind::Detail)
                 accumulate(after, cur.row);
         }
-        Box box = build(band, cur.row, main, after, items || !fixedHeight.value(&band, true));
+        // Measuring lays out only what can grow (memos, sub-reports); the rest has its band's height.
+        Box box = build(band, cur.row, main, after, items);
         const double remaining = bottom - y;
         const double fresh = bottom - bodyTop;
         if (s.offset == 0 && box.height <= remaining + 1e-6) {
@@ -767,8 +784,8 @@ State Document::Impl::layoutPage(const State &start, std::vector<Item> *out)
         }
         if (s.offset == 0 && box.height <= fresh + 1e-6 && hasBody)
             break;   // moves to the next page whole
-        if (box.items.empty() && !items)
-            box = build(band, cur.row, main, after, true);   // the text lines are needed to find the cut
+        if (!items)
+            box = build(band, cur.row, main, after, true);   // every text line is needed to find the cut
         // Split: the lowest cut within the room that goes through no line of text.
         double cut = s.offset + remaining;
         for (bool moved = true; moved;) {
