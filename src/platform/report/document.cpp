@@ -94,6 +94,22 @@ QString fillPattern(const QString &pattern, const QStringList &values)
     return out;
 }
 
+// An item covering an element's box; lines and boxes carry their pen width and may be cut at a
+// page break.
+Item boxItem(ItemKind kind, const Element &el)
+{
+    Item it;
+    it.kind = kind;
+    it.x = el.x;
+    it.top = el.y;
+    it.width = el.width;
+    it.height = el.height;
+    it.element = &el;
+    it.baseline = el.lineWidth;
+    it.breakable = true;
+    return it;
+}
+
 // The numeric value of a field for sums: plain numbers, exact decimals of the database, numeric
 // text; nothing for anything else.
 bool numberOf(const QVariant &v, double &out)
@@ -571,15 +587,7 @@ Box Document::Impl::build(const Band &band, int row, Pipeline *pipe, const std::
         case ElementKind::Line: {
             if (!items)
                 break;
-            Item it;
-            it.kind = ItemKind::Line;
-            it.x = el.x;
-            it.top = el.y;
-            it.width = el.width;
-            it.height = el.height;
-            it.element = &el;
-            it.baseline = el.lineWidth;
-            it.breakable = true;
+            Item it = boxItem(ItemKind::Line, el);
             // A horizontal or vertical line: the shorter side is drawn as 0.
             if (el.height <= el.lineWidth)
                 it.height = 0;
@@ -588,31 +596,15 @@ Box Document::Impl::build(const Band &band, int row, Pipeline *pipe, const std::
             box.items.push_back(std::move(it));
             break;
         }
-        case ElementKind::Rectangle: {
-            if (!items)
-                break;
-            Item it;
-            it.kind = ItemKind::Rect;
-            it.x = el.x;
-            it.top = el.y;
-            it.width = el.width;
-            it.height = el.height;
-            it.element = &el;
-            it.baseline = el.lineWidth;
-            it.breakable = true;
-            box.items.push_back(std::move(it));
+        case ElementKind::Rectangle:
+            if (items)
+                box.items.push_back(boxItem(ItemKind::Rect, el));
             break;
-        }
         case ElementKind::Picture: {
             if (!items)
                 break;
-            Item it;
-            it.kind = ItemKind::Image;
-            it.x = el.x;
-            it.top = el.y;
-            it.width = el.width;
-            it.height = el.height;
-            it.element = &el;
+            Item it = boxItem(ItemKind::Image, el);
+            it.breakable = false;
             it.image = el.field.isEmpty() ? el.image : field().toByteArray();
             if (!it.image.isEmpty())
                 box.items.push_back(std::move(it));
