@@ -10,6 +10,7 @@
 #include "kit/registration.h"
 #include "kit/reportform.h"
 #include "platform/db/dataset.h"
+#include "platform/report/layoutbuilder.h"
 #include "platform/report/reportmodel.h"
 #include "platform/report/reportobject.h"
 
@@ -22,105 +23,46 @@ namespace printlist {
 // A text line at 10 pt takes 4.6 mm.
 inline constexpr double kLine = 4.6;
 // The printable width of A4 portrait between the margins (20 mm left, 15 mm right).
-inline constexpr double kWidth = 175.0;
+inline constexpr double kWidth = report::kA4PortraitWidth;
+// The lists' elements: 10 pt labels and values on lines of kLine.
+inline const report::LayoutBuilder kLayout(kLine, kWidth);
 
+// The shorthands the lists' code builds with, all over kLayout.
 inline report::Font body(bool bold = false, double size = 10.0)
 {
-    report::Font f;
-    f.pointSize = size;
-    f.bold = bold;
-    return f;
+    return report::LayoutBuilder::font(size, bold);
 }
-
-inline report::Element label(const QString &text, double x, double y, double w, report::Font font = body(),
+inline report::Element label(const QString &text, double x, double y, double w, const report::Font &font = body(),
                              report::Alignment a = report::Alignment::Left)
 {
-    report::Element e;
-    e.kind = report::ElementKind::Label;
-    e.text = text;
-    e.font = font;
-    e.alignment = a;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = kLine;
-    return e;
+    return kLayout.label(text, x, y, w, font, a);
 }
-
-// A data field; `lines` > 1 makes it a memo of that height (cut at a whole line), `lines` 0 a
-// memo that grows with its text (and grows its band).
-inline report::Element field(const QString &name, double x, double y, double w, report::Font font = body(),
+// A data field; `lines` as for report::LayoutBuilder::field().
+inline report::Element field(const QString &name, double x, double y, double w, const report::Font &font = body(),
                              const QString &format = {}, report::Alignment a = report::Alignment::Left, int lines = 1)
 {
-    report::Element e = label(QString(), x, y, w, font, a);
-    e.kind = lines == 1 ? report::ElementKind::DataField : report::ElementKind::Memo;
-    e.name = name;
-    e.field = name;
-    e.format = format;
-    e.autoGrow = lines == 0;
-    e.height = kLine * std::max(1, lines);
-    return e;
+    return kLayout.field(name, x, y, w, font, format, a, lines);
 }
-
 inline report::Element rule(double y, double width = 0.25)
 {
-    report::Element e;
-    e.kind = report::ElementKind::Line;
-    e.x = 0;
-    e.y = y;
-    e.width = kWidth;
-    e.height = 0;
-    e.lineWidth = width;
-    return e;
+    return kLayout.rule(y, width);
 }
-
 inline report::Band band(report::BandKind kind, double height, const QString &breakField = {})
 {
-    report::Band b;
-    b.kind = kind;
-    b.height = height;
-    b.breakField = breakField;
-    return b;
+    return report::LayoutBuilder::band(kind, height, breakField);
 }
 
 // Footer: print date and time on the left, "Seite n von m" on the right, a rule above.
 inline report::Band footer()
 {
-    report::Band f = band(report::BandKind::PageFooter, 8);
-    f.elements.push_back(rule(1.5, 0.2));
-    report::Element when = label(QStringLiteral("Gedruckt am %1"), 0, 2.5, 90, body(false, 8));
-    when.kind = report::ElementKind::SystemVariable;
-    when.name = QStringLiteral("Druckdatum");
-    when.systemVariable = report::SystemVariable::PrintDate;
-    when.format = QStringLiteral("dd.mm.yyyy hh:nn");
-    f.elements.push_back(when);
-    report::Element page = label(QStringLiteral("Seite %1 von %2"), kWidth - 50, 2.5, 50, body(false, 8),
-                                 report::Alignment::Right);
-    page.kind = report::ElementKind::SystemVariable;
-    page.name = QStringLiteral("Seite");
-    page.systemVariable = report::SystemVariable::PageNOfM;
-    f.elements.push_back(page);
-    return f;
+    return kLayout.pageFooter(QStringLiteral("Gedruckt am %1"), QStringLiteral("dd.mm.yyyy hh:nn"), 90);
 }
 
 // A4 portrait with the title band; the module adds its bands, the footer comes last.
 inline report::Report page(const QString &name, const QString &pipeline, const QString &title)
 {
-    report::Report r;
-    r.name = name;
-    r.pipeline = pipeline;
-    r.page.paper = report::Paper::A4;
-    r.page.orientation = report::Orientation::Portrait;
-    r.page.printerName = QStringLiteral("Default");
-    r.page.marginLeft = 20;
-    r.page.marginRight = 15;
-    r.page.marginTop = 15;
-    r.page.marginBottom = 12;
-    report::Band t = band(report::BandKind::Title, 12);
-    report::Element head = label(title, 0, 0, kWidth, body(true, 14));
-    head.height = 7;
-    t.elements.push_back(head);
-    r.bands.push_back(t);
+    report::Report r = report::LayoutBuilder::a4Report(name, pipeline);
+    r.bands.push_back(kLayout.titleBand(title, kWidth));
     return r;
 }
 
@@ -218,12 +160,14 @@ inline report::Report layout(const GroupList &g)
         lines = std::max(lines, h.line + std::max(1, h.lines));
     }
     const double captions = 2 + lines * kLine + 2.5;
+    std::vector<report::ColumnCaption> row;
     double x = 0;
     for (const Column &c : g.columns) {
-        head.elements.push_back(label(c.caption, x, captions, c.width - gap(g.columns, c), body(true),
-                                      c.amount ? report::Alignment::Right : report::Alignment::Left));
+        row.push_back({c.caption, x, c.width - gap(g.columns, c),
+                       c.amount ? report::Alignment::Right : report::Alignment::Left});
         x += c.width;
     }
+    kLayout.captions(head, captions, body(true), row);
     head.elements.push_back(rule(captions + kLine + 0.6, 0.3));
     head.height = captions + kLine + 1.8;
     r.bands.push_back(head);
@@ -244,12 +188,8 @@ inline report::Report layout(const GroupList &g)
     summary.keepTogether = true;
     summary.elements.push_back(rule(1, 0.3));
     summary.elements.push_back(label(g.countCaption, 0, 2.5, 60, body(true)));
-    report::Element count = label(QString(), 60, 2.5, 25, body(true), report::Alignment::Right);
-    count.kind = report::ElementKind::CalcVariable;
-    count.name = QStringLiteral("Anzahl");
-    count.calculation = report::Calculation::Count;
-    count.scope = report::CalcScope::Report;
-    summary.elements.push_back(count);
+    summary.elements.push_back(
+        kLayout.total(QStringLiteral("Anzahl"), report::Calculation::Count, {}, 60, 2.5, 25, body(true)));
     r.bands.push_back(summary);
 
     r.bands.push_back(footer());
