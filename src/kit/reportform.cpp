@@ -250,22 +250,28 @@ std::unique_ptr<report::Document> ReportForm::MakeDocument(const report::Report 
     return std::make_unique<report::Document>(layout, &pipeline, std::move(sub), env);
 }
 
+// Closes the form's dataset when a run ends, also when it ends with an error (which the run reports
+// itself; a second failure while closing would only hide it).
+struct ReportForm::DataCloser
+{
+    ReportForm *form;
+    bool close = true;
+    ~DataCloser()
+    {
+        try {
+            if (close)
+                form->CloseData();
+        } catch (...) {
+        }
+    }
+};
+
 void ReportForm::RunReport(bool preview)
 {
     report::TppReport *rep = CurrentReport();
     if (!rep)
         fail(QStringLiteral("Es ist kein Bericht angegeben."));
-    struct Closer
-    {
-        ReportForm *form;
-        ~Closer()
-        {
-            try {
-                form->CloseData();
-            } catch (...) {
-            }
-        }
-    } closer{this};
+    DataCloser closer{this};
     {
         kit::WaitCursor wait;
         OpenData();
@@ -290,19 +296,7 @@ void ReportForm::Design()
     // The designer's preview runs the layout over the module's data: the dataset is opened for it
     // when it is not, and closed again when the designer is done.
     const bool opened = Data && !Data->isOpen();
-    struct Closer
-    {
-        ReportForm *form;
-        bool close;
-        ~Closer()
-        {
-            try {
-                if (close)
-                    form->CloseData();
-            } catch (...) {
-            }
-        }
-    } closer{this, opened};
+    DataCloser closer{this, opened};
     QStringList fields;
     PreviewFactory preview;
     if (Data) {
@@ -333,17 +327,7 @@ QString ReportForm::ExportPdf(const QString &file, const QVariant &selection)
             fail(QStringLiteral("Es ist kein Bericht angegeben."));
         QString error;
         {
-            struct Closer
-            {
-                ReportForm *form;
-                ~Closer()
-                {
-                    try {
-                        form->CloseData();
-                    } catch (...) {
-                    }
-                }
-            } closer{this};
+            DataCloser closer{this};
             OpenData();
             rep->preview = false;
             if (ForcePortrait)

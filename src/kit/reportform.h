@@ -134,6 +134,7 @@ protected:
     void CloseData();
 
 private:
+    struct DataCloser;
     std::vector<std::unique_ptr<report::DataSetPipeline>> m_pipelines;
 };
 
