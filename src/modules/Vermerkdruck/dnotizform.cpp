@@ -100,8 +100,17 @@ protected:
         m_filter = Systools::GetCompStrProp(caller, QStringLiteral("FilterStr"));
         Selection = -1;
     }
-    // The window's filter text behind "F.DD is null" (empty before a choice: all notes).
-    QString FilterText() const override { return Selection >= 0 ? ListForm::FilterText() : m_filter; }
+    // The window's filter text behind "F.DD is null" (empty before a choice: all notes). A text
+    // without an order of its own prints the notes by their creation, not in whatever order the
+    // database happens to return them.
+    QString FilterText() const override
+    {
+        if (Selection >= 0)
+            return ListForm::FilterText();
+        if (m_filter.contains(QLatin1String("order by"), Qt::CaseInsensitive))
+            return m_filter;
+        return m_filter + QStringLiteral(" order by N.DC ");
+    }
 
     void AddCalculated(report::DataSetPipeline &p) override
     {
