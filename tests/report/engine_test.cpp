@@ -318,3 +318,35 @@ TEST(ReportEngine, UnwritablePdfPathGivesAGermanReason)
     const QString err = WritePdf(doc, QStringLiteral("/nonexistent-folder/x.pdf"));
     EXPECT_TRUE(err.startsWith(QStringLiteral("Die PDF-Datei „x.pdf“"))) << err.toStdString();
 }
+
+TEST(ReportEngine, WhatLiesBelowAGrowingMemoMovesDownWithIt)
+{
+    QStringList words;
+    for (int i = 0; i < 60; ++i)
+        words << QStringLiteral("Zeile%1").arg(i);
+    MemoryPipeline data = rows(1, 2, words.join(QLatin1Char(' ')));
+    Report r;
+    Element memo;
+    memo.kind = ElementKind::Memo;
+    memo.field = QStringLiteral("TEXT");
+    memo.autoGrow = true;
+    memo.x = 0;
+    memo.y = 0;
+    memo.width = 40;
+    memo.height = 5;
+    r.bands.push_back(band(BandKind::Detail, 12,
+                           {label(QStringLiteral("Daneben"), 50, 0), memo, label(QStringLiteral("Darunter"), 0, 6),
+                            field(QStringLiteral("NAME"), 50, 6)}));
+    Document doc(r, &data);
+    const QStringList t = doc.pageTexts(0);
+    // Beside the memo stays at the top; below it follows the memo's last line, and the next row
+    // starts below that.
+    ASSERT_EQ(t.count(QStringLiteral("Darunter")), 2);
+    EXPECT_EQ(t.indexOf(QStringLiteral("Daneben")), 1);
+    const int last = int(t.indexOf(QRegularExpression(QStringLiteral(".*\\bZeile59"))));
+    const int below = int(t.indexOf(QStringLiteral("Darunter")));
+    ASSERT_GT(last, 0);
+    EXPECT_GT(below, last);
+    EXPECT_EQ(t.indexOf(QStringLiteral("Name 0-0")), below + 1);
+    EXPECT_LT(below + 1, int(t.indexOf(QStringLiteral("Daneben"), below)));
+}

@@ -38,7 +38,6 @@ struct Item
 struct Box
 {
     double height = 0;
-    double grow = 0;   // how much the tallest growing memo or sub-report outgrew its element
     std::vector<Item> items;
 };
 
@@ -167,8 +166,9 @@ struct Document::Impl
     Box build(const Band &band, int row, Pipeline *pipe, const std::vector<Acc> &acc, bool items, bool subAcc = false,
               const std::vector<Acc> *localAcc = nullptr, const QHash<const Element *, int> *localIndex = nullptr);
     double measure(const Band &band, int row, const std::vector<Acc> &acc);
+    void shiftBelowGrowth(const Band &band, Box &box, const std::vector<size_t> &firstItem, const std::vector<double> &growth);
     void addText(Box &box, const Element &el, const QString &text);
-    void addMemo(Box &box, const Element &el, const QString &text);
+    double addMemo(Box &box, const Element &el, const QString &text);
     void addFrame(Box &box, const Element &el, double height);
     double subReport(Box &box, const Element &el, int row, bool items);
     void accumulate(std::vector<Acc> &acc, int row);
@@ -352,7 +352,7 @@ void Document::Impl::addText(Box &box, const Element &el, const QString &raw)
     box.items.push_back(std::move(it));
 }
 
-void Document::Impl::addMemo(Box &box, const Element &el, const QString &text)
+double Document::Impl::addMemo(Box &box, const Element &el, const QString &text)
 {
     const int f = fontOf.value(&el);
     const FontEntry &fe = fonts[size_t(f)];
@@ -411,8 +411,7 @@ void Document::Impl::addMemo(Box &box, const Element &el, const QString &text)
     }
     const double h = el.autoGrow ? std::max(el.height, y) : el.height;
     addFrame(box, el, h);
-    // A memo that grew grows its band by as much, keeping the room below it.
-    box.grow = std::max(box.grow, h - el.height);
+    return h;
 }
 
 void Document::Impl::addFrame(Box &box, const Element &el, double height)
@@ -522,7 +521,15 @@ Box Document::Impl::build(const Band &band, int row, Pipeline *pipe, const std::
     box.height = band.height;
     if (!items && fixedHeight.value(&band, true))
         return box;
+    // Where each element's items start, and how much a growing element (memo, sub-report) outgrew
+    // its box: everything placed below a growing element moves down by as much.
+    std::vector<size_t> firstItem;
+    std::vector<double> growth;
+    firstItem.reserve(band.elements.size());
+    growth.reserve(band.elements.size());
     for (const Element &el : band.elements) {
+        firstItem.push_back(box.items.size());
+        growth.push_back(-1.0);   // not a growing element
         auto field = [&]() -> QVariant {
             if (row < 0 || el.field.isEmpty())
                 return QVariant();
@@ -540,8 +547,11 @@ Box Document::Impl::build(const Band &band, int row, Pipeline *pipe, const std::
                 addText(box, el, FormatValue(field(), el.format));
             break;
         case ElementKind::Memo:
-            if (items || el.autoGrow)
-                addMemo(box, el, FormatValue(field(), el.format));
+            if (items || el.autoGrow) {
+                const double h = addMemo(box, el, FormatValue(field(), el.format));
+                if (el.autoGrow)
+                    growth.back() = std::max(0.0, h - el.height);
+            }
             break;
         case ElementKind::SystemVariable:
             if (!items)
@@ -614,15 +624,51 @@ Box Document::Impl::build(const Band &band, int row, Pipeline *pipe, const std::
             if (inSub)
                 break;   // no nesting beyond one level of data
             const double h = subReport(box, el, row, items);
-            box.grow = std::max(box.grow, h - el.height);
+            growth.back() = std::max(0.0, h - el.height);
             break;
         }
         }
         if (items && el.kind != ElementKind::Memo && el.kind != ElementKind::Rectangle && el.kind != ElementKind::Line)
             addFrame(box, el, el.height);
     }
-    box.height = std::max(box.height, band.height + box.grow);
+    shiftBelowGrowth(band, box, firstItem, growth);
     return box;
+}
+
+void Document::Impl::shiftBelowGrowth(const Band &band, Box &box, const std::vector<size_t> &firstItem,
+                                      const std::vector<double> &growth)
+{
+    const size_t n = band.elements.size();
+    // How far each growing element itself moves (growing elements above it), top to bottom.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < n; ++i)
+        if (growth[i] > 0)
+            order.push_back(i);
+    if (order.empty())
+        return;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return band.elements[a].y < band.elements[b].y; });
+    std::vector<double> moved(n, 0.0);
+    auto shiftAt = [&](size_t self, double y) {
+        double s = 0;
+        for (size_t g : order)
+            if (g != self && band.elements[g].y + band.elements[g].height <= y + 1e-6)
+                s = std::max(s, moved[g] + growth[g]);
+        return s;
+    };
+    double total = 0;
+    for (size_t g : order) {
+        moved[g] = shiftAt(g, band.elements[g].y);
+        total = std::max(total, moved[g] + growth[g]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const double s = growth[i] > 0 ? moved[i] : shiftAt(i, band.elements[i].y);
+        if (s <= 0)
+            continue;
+        const size_t end = i + 1 < n ? firstItem[i + 1] : box.items.size();
+        for (size_t k = firstItem[i]; k < end; ++k)
+            box.items[k].top += s;
+    }
+    box.height = std::max(box.height, band.height + total);
 }
 
 double Document::Impl::measure(const Band &band, int row, const std::vector<Acc> &acc)
