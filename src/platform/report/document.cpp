@@ -144,6 +144,7 @@ struct Document::Impl
     std::vector<int> headerColumn;
     std::vector<const Band *> footers;         // footer of each level, nullptr when none
     QHash<const Band *, bool> fixedHeight;
+    QHash<const Element *, Item> labelItems;   // a label's item, made once (font -1: prints nothing)
     const Band *title = nullptr, *pageHeader = nullptr, *pageFooter = nullptr, *detail = nullptr, *summary = nullptr;
 
     std::vector<State> pages;    // the state at the start of each laid out page
@@ -539,8 +540,17 @@ Box Document::Impl::build(const Band &band, int row, Pipeline *pipe, const std::
         };
         switch (el.kind) {
         case ElementKind::Label:
-            if (items)
+            if (!items)
+                break;
+            // A label looks the same on every row: measured once.
+            if (const auto it = labelItems.constFind(&el); it != labelItems.constEnd()) {
+                if (it->font >= 0)
+                    box.items.push_back(*it);
+            } else {
+                const size_t before = box.items.size();
                 addText(box, el, el.text);
+                labelItems.insert(&el, box.items.size() > before ? box.items.back() : Item{});
+            }
             break;
         case ElementKind::DataField:
             if (items)
