@@ -229,15 +229,19 @@ TEST_F(ModulesTest, ReportProtocolQueriesRunsAndPassesCode8FromALinkedForm)
     // From the menu without a linked form: the action alone.
     hostapp::runReport(rep, hostapp::Print, nullptr);
     EXPECT_EQ(sprop(report, "Actions"), QStringLiteral("4,5,6,1"));
-    // With the linked record form active: 8 first, the report reads Firmen_ID, then continues.
+    // With the linked record form active the menu offers preview and print without asking (the
+    // selection comes with the choice); choosing runs 8 first, the report reads Firmen_ID, is asked
+    // whether the action is possible with that selection, then continues.
     TWin95Form *f = run(QStringLiteral("TTestRecordForm"), {b});
+    EXPECT_TRUE(hostapp::reportAllows(rep, hostapp::Preview, f));
+    EXPECT_EQ(sprop(report, "Actions"), QStringLiteral("4,5,6,1"));
     hostapp::runReport(rep, hostapp::Preview, f);
-    EXPECT_EQ(sprop(report, "Actions"), QStringLiteral("4,5,6,1,8,0"));
+    EXPECT_EQ(sprop(report, "Actions"), QStringLiteral("4,5,6,1,8,4,0"));
     EXPECT_EQ(prop(report, "Selection"), b);
     // An active form that is not linked gets no code 8.
     QWidget other;
     hostapp::runReport(rep, hostapp::Design, &other);
-    EXPECT_EQ(sprop(report, "Actions"), QStringLiteral("4,5,6,1,8,0,2"));
+    EXPECT_EQ(sprop(report, "Actions"), QStringLiteral("4,5,6,1,8,4,0,2"));
     // A read-only manifest refuses design.
     report->reportInfo()->setReadOnly(true);
     EXPECT_FALSE(hostapp::reportAllows(rep, hostapp::Design));
@@ -286,7 +290,8 @@ TEST_F(ModulesTest, MainWindowBuildsMenusShowsFormsAndMergesTheirTools)
     for (QAction *a : fenster->actions())
         listed = listed || a->text().contains(QStringLiteral("Testfirmen"));
     EXPECT_TRUE(listed);
-    // The report menu asks 4, 5, 6 before it opens and passes 8 first while the linked form is active.
+    // While the linked form is active the report menu offers preview and print (asking only 6
+    // before it opens); choosing passes 8 first, then asks 4 with the selection taken over.
     QMenu *reportMenu = w.findAction(QStringLiteral("Berichte/Test/Firmenliste"))->menu();
     ASSERT_NE(reportMenu, nullptr);
     emit reportMenu->aboutToShow();
@@ -294,7 +299,7 @@ TEST_F(ModulesTest, MainWindowBuildsMenusShowsFormsAndMergesTheirTools)
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     w.findAction(QStringLiteral("Berichte/Test/Firmenliste/Vorschau"))->trigger();
     TWin95Form *report = Modinfo::ReportForm(QStringLiteral("TTestReportForm"));
-    EXPECT_TRUE(sprop(report, "Actions").endsWith(QStringLiteral("4,5,6,8,0"))) << sprop(report, "Actions").toStdString();
+    EXPECT_EQ(sprop(report, "Actions"), QStringLiteral("6,8,4,0"));
     EXPECT_EQ(prop(report, "Selection"), prop(f, "Firmen_ID"));
     // ffNoMDIChild: a window of its own, not an MDI child.
     TWin95Form *page = Modinfo::RunForm(QStringLiteral("TTestPageForm"), {}, -1, nullptr);

@@ -236,10 +236,10 @@ void MainWindow::addReport(const Modinfo::ClassEntry &e)
             hostapp::runReport(cls, action, activeForm());
         });
     }
-    connect(report, &QMenu::aboutToShow, this, [report, cls]() {
+    connect(report, &QMenu::aboutToShow, this, [this, report, cls]() {
         const QList<QAction *> acts = report->actions();
         for (int action = 0; action < acts.size() && action < 3; ++action)
-            acts.at(action)->setEnabled(hostapp::reportAllows(cls, action));
+            acts.at(action)->setEnabled(hostapp::reportAllows(cls, action, activeForm()));
     });
 }
 

@@ -11,13 +11,24 @@ TReportModuleInfo *rmiOf(const QString &cls)
     TWin95Form *f = Modinfo::ReportForm(cls);
     return f ? f->reportInfo() : nullptr;
 }
+
+// Class names compare without regard to case, as the manifests spell them.
+bool isLinked(const TReportModuleInfo *rmi, const QWidget *form)
+{
+    if (!form)
+        return false;
+    const QString cls = QString::fromLatin1(form->metaObject()->className());
+    return rmi->linkedClasses().contains(cls, Qt::CaseInsensitive);
+}
 } // namespace
 
-bool reportAllows(const QString &reportClass, int action)
+bool reportAllows(const QString &reportClass, int action, QWidget *activeForm)
 {
     TReportModuleInfo *rmi = rmiOf(reportClass);
     if (!rmi || action < 0 || action > 2)
         return false;
+    if (action != Design && isLinked(rmi, activeForm))
+        return true;
     try {
         return rmi->runAction(4 + action, false);
     } catch (...) {
@@ -32,8 +43,7 @@ bool runReport(const QString &reportClass, int action, QWidget *activeForm)
     if (!rmi)
         return false;
     try {
-        const QString activeClass = activeForm ? QString::fromLatin1(activeForm->metaObject()->className()) : QString();
-        if (!activeClass.isEmpty() && rmi->linkedClasses().contains(activeClass, Qt::CaseInsensitive)) {
+        if (isLinked(rmi, activeForm)) {
             // The module takes over the selection of the calling form and continues with
             // SelectAction, which runs the pending action.
             rmi->setPendingAction(action);

@@ -11,8 +11,10 @@ namespace hostapp {
 
 enum ReportAction { Preview = 0, Print = 1, Design = 2 };
 
-// Asks the report (query code 4, 5 or 6) whether the action is allowed.
-bool reportAllows(const QString &reportClass, int action);
+// Asks the report (query code 4, 5 or 6) whether the action is allowed. While a form named in the
+// report's LinkedForms is active, preview and print are offered: the form hands over its selection
+// when the user chooses the action, and the report is asked again then.
+bool reportAllows(const QString &reportClass, int action, QWidget *activeForm = nullptr);
 // Runs the action; passes code 8 with `activeForm` as sender first when that form's class is
 // linked. Returns false when the report class is unknown.
 bool runReport(const QString &reportClass, int action, QWidget *activeForm);

@@ -105,6 +105,10 @@ void TReportModuleInfo::SelectAction(const QString &text, int code)
     m_pending = -1;
     if (action < 0 || action > 2)
         return;
+    // With the selection just taken over, the report says whether the action is possible now
+    // (e.g. a defect form once a defect is chosen).
+    if (!runAction(4 + action))
+        return;
     runAction(action);
 }
 
