@@ -16,10 +16,10 @@ FD_REGISTER_REPORT(TMangelbogenForm, &MangelbogenForm);
 namespace {
 
 // A company's address: PLZ and a blank, ORT and a comma and a blank, STRASSE; a missing part
-// is left out with its separator.
+// is left out with its separator, blanks typed around a part are not printed.
 QString address(const QString &alias)
 {
-    return QStringLiteral("coalesce(%1.PLZ || ' ', '') || coalesce(%1.ORT || ', ', '') || coalesce(%1.STRASSE, '')")
+    return QStringLiteral("coalesce(trim(%1.PLZ) || ' ', '') || coalesce(trim(%1.ORT) || ', ', '') || coalesce(trim(%1.STRASSE), '')")
         .arg(alias);
 }
 
