@@ -4,6 +4,7 @@
 
 #include "support/testdb.h"
 
+#include "host/app/mainwindow.h"
 #include "host/app/reports.h"
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
@@ -405,6 +406,18 @@ TEST_F(PrintModulesTest, SupplierAndBillOfMaterialsReportsHaveTemplatesOfTheirOw
         for (TWin95Form *f : std::exchange(m_forms, {}))
             Modinfo::DestroyForm(f);
     }
+}
+
+TEST_F(PrintModulesTest, TwoReportsUnderOneMenuPathAreToldApartByTheirDescriptions)
+{
+    // "Kundenliste eines Artikels" and "Stückliste eines Artikels" both sit at "\Stammdaten\Artikel".
+    MainWindow w;
+    EXPECT_EQ(w.findAction(QStringLiteral("Berichte/Stammdaten/Artikel")), nullptr);
+    QAction *customers = w.findAction(QStringLiteral("Berichte/Stammdaten/Artikel – Kundenliste eines Artikels/Vorschau"));
+    QAction *bill = w.findAction(QStringLiteral("Berichte/Stammdaten/Artikel – Stückliste eines Artikels/Vorschau"));
+    ASSERT_NE(customers, nullptr);
+    ASSERT_NE(bill, nullptr);
+    EXPECT_NE(w.findAction(QStringLiteral("Berichte/Stammdaten/Material/Vorschau")), nullptr);   // alone: as it is
 }
 
 #include "printmodules_test.moc"

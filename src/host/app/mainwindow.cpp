@@ -223,7 +223,17 @@ void MainWindow::addReport(const Modinfo::ClassEntry &e)
                 found = a->menu();
         into = found ? found : into->addMenu(path.at(i));
     }
-    QMenu *report = into->addMenu(path.last());
+    // Two reports under the same menu path (e.g. the customers and the bill of materials of an
+    // article) are told apart by their descriptions.
+    QString title = path.last();
+    for (QAction *a : into->actions())
+        if (a->menu() && !a->menu()->objectName().isEmpty() && a->property("reportTitle").toString() == title) {
+            a->setText(title + QStringLiteral(" – ") + a->data().toString());
+            title += QStringLiteral(" – ") + rm->Description;
+        }
+    QMenu *report = into->addMenu(title);
+    report->menuAction()->setProperty("reportTitle", path.last());
+    report->menuAction()->setData(rm->Description);
     report->setObjectName(e.className);
     report->menuAction()->setStatusTip(rm->Hint.isEmpty() ? rm->Description : Shell::LongHint(rm->Hint));
     const QString cls = e.className;
