@@ -2,6 +2,8 @@
 // its totals, the note options and the selection taken from a defect list, checked on the PDFs
 // it writes (text through pdftotext, pages through pdfinfo).
 
+#include "support/pdftext.h"
+#include "support/reporthome.h"
 #include "support/testdb.h"
 
 #include "host/recordware/datenmodul.h"
@@ -27,47 +29,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using testing_fd::pdfText;
+
 namespace {
-
-void loadModule()
-{
-    if (Modinfo::FindClass(QStringLiteral("TMangelbogenForm")))
-        return;
-    static QTemporaryDir dir;
-    ASSERT_TRUE(QFile::link(QStringLiteral(FD_MANGELBOGEN_MDL),
-                            QDir(dir.path()).filePath(QStringLiteral("Mangelbogendruck.mdl"))));
-    const Modinfo::LoadResult r = Modinfo::LoadModules(dir.path(), true);
-    ASSERT_TRUE(r.failed.isEmpty()) << r.failed.join(QLatin1Char('\n')).toStdString();
-    ASSERT_NE(Modinfo::FindClass(QStringLiteral("TMangelbogenForm")), nullptr);
-}
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pageCount(const QString &pdf)
-{
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// The text of one page (1-based) or of all pages, in the page's layout or in reading order.
-QString pdfText(const QString &pdf, int page = 0, bool layout = true)
-{
-    QStringList args;
-    if (layout)
-        args << QStringLiteral("-layout");
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    args << pdf << QStringLiteral("-");
-    return run(QStringLiteral("pdftotext"), args);
-}
 
 // The printed line holding `text`, blanks collapsed; empty when there is none.
 QString lineWith(const QString &all, const QString &text)
@@ -107,15 +71,8 @@ protected:
     {
         m_db = std::make_unique<testing_fd::TestDb>();
         Dm::DatenModul()->setDatabase(&m_db->db());
-        Cfg::SetConfigDir(QDir(m_home.path()).filePath(QStringLiteral("config")));
-        Cfg::SetInstallDir(m_home.path());
-        Cfg::SetProgramName(QStringLiteral("fehlerdoku"));
-        Systools::Protocol::instance().setDirectory(QDir(m_home.path()).filePath(QStringLiteral("Protokoll")));
-        User::SetCurrentUser(QStringLiteral("chefin"), 128, 3);
-        User::SetCurrentMandant(QStringLiteral("Test"), m_home.path());
-        Dialogs::clearExpectations();
-        Dialogs::clearHistory();
-        loadModule();
+        testing_fd::setUpReportHome(m_home.path());
+        testing_fd::loadModuleLibrary(QStringLiteral(FD_MANGELBOGEN_MDL), QStringLiteral("TMangelbogenForm"));
         exec("insert into FIRMEN (ID, BEZEICHNUNG, PLZ, ORT, STRASSE, TYP) "
              "values (1, 'Weberei Nord GmbH', '28195', 'Bremen', 'Am Wall 12', 2)");
         exec("insert into FIRMEN (ID, BEZEICHNUNG, PLZ, ORT, STRASSE, TYP) "
@@ -266,7 +223,7 @@ TEST_F(DefectFormTest, EachTypePrintsItsLayoutAlsoWhenOnlyTheIdIsGiven)
         // `--select ID` gives no type: the stored type picks the layout.
         const QString text = exportPdf(c.id);
         EXPECT_EQ(filter(), QStringLiteral(" and F.ID = %1 ").arg(c.id));
-        EXPECT_EQ(pageCount(m_pdf), 1);
+        EXPECT_EQ(testing_fd::pdfPageCount(m_pdf), 1);
         for (const QString &t : titles)
             EXPECT_EQ(text.contains(t), t == c.title) << t.toStdString();
         EXPECT_TRUE(lineWith(text, c.title).endsWith(QStringLiteral("Nr. %1").arg(c.id))) << lineWith(text, c.title).toStdString();
@@ -299,7 +256,7 @@ TEST_F(DefectFormTest, ThreeNotesPrintTheHeaderOnceAndThreeNoteLines)
 
     const QString text = exportPdf();
     EXPECT_EQ(filter(), QString());
-    ASSERT_EQ(pageCount(m_pdf), 2);
+    ASSERT_EQ(testing_fd::pdfPageCount(m_pdf), 2);
     const QString first = pdfText(m_pdf, 1);
     for (const char *once : {"Fehler - Kundenreklamation", "Fehler entdeckt von:", "Beschreibung:", "Auswertung:",
                              "Erstellung", "Summe der Kosten", "Differenz"})
@@ -341,7 +298,7 @@ TEST_F(DefectFormTest, CostRowsAddUpToTheSumAndTheDifferenceToTheChargedAmount)
     addCosts(302, {{"Eilversand", 2, 612.25, 3}});
 
     exportPdf();
-    ASSERT_EQ(pageCount(m_pdf), 2);
+    ASSERT_EQ(testing_fd::pdfPageCount(m_pdf), 2);
     const QString first = pdfText(m_pdf, 1);
     for (const char *caption : {"Bezeichnung", "Anzahl", "Typ", "Kosten", "Summe"})
         EXPECT_TRUE(lineWith(first, QStringLiteral("Bezeichnung")).contains(QLatin1String(caption))) << caption;
@@ -439,7 +396,7 @@ TEST_F(DefectFormTest, OneDefectOfEachTypeFillsItsPage)
     }
     for (int typ = 1; typ <= 3; ++typ) {
         const QString text = exportPdf(600 + typ, QStringLiteral("typ%1.pdf").arg(typ));
-        EXPECT_EQ(pageCount(m_pdf), 1);
+        EXPECT_EQ(testing_fd::pdfPageCount(m_pdf), 1);
         EXPECT_EQ(lineWith(text, QStringLiteral("Differenz")), QStringLiteral("Differenz 204,50 €"));
         EXPECT_TRUE(text.contains(QStringLiteral("Seite 1 von 1")));
     }

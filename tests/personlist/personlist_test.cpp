@@ -2,6 +2,8 @@
 // choices, checked on the PDFs it writes (text through pdftotext, pages through pdfinfo).
 
 #include "support/persondata.h"
+#include "support/pdftext.h"
+#include "support/reporthome.h"
 #include "support/testdb.h"
 
 #include "host/recordware/datenmodul.h"
@@ -30,45 +32,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using testing_fd::pdfText;
+
 namespace {
-
-void loadModule()
-{
-    if (Modinfo::FindClass(QStringLiteral("TNamenslisteForm")))
-        return;
-    static QTemporaryDir dir;
-    ASSERT_TRUE(QFile::link(QStringLiteral(FD_NAMENSLISTE_MDL),
-                            QDir(dir.path()).filePath(QStringLiteral("Namenslistendruck.mdl"))));
-    const Modinfo::LoadResult r = Modinfo::LoadModules(dir.path(), true);
-    ASSERT_TRUE(r.failed.isEmpty()) << r.failed.join(QLatin1Char('\n')).toStdString();
-    ASSERT_NE(Modinfo::FindClass(QStringLiteral("TNamenslisteForm")), nullptr);
-}
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pageCount(const QString &pdf)
-{
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// The text of one page (1-based), or of all pages.
-QString pdfText(const QString &pdf, int page = 0)
-{
-    QStringList args{QStringLiteral("-layout")};
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    args << pdf << QStringLiteral("-");
-    return run(QStringLiteral("pdftotext"), args);
-}
 
 struct Person
 {
@@ -90,15 +56,8 @@ protected:
     {
         m_db = std::make_unique<testing_fd::TestDb>();
         Dm::DatenModul()->setDatabase(&m_db->db());
-        Cfg::SetConfigDir(QDir(m_home.path()).filePath(QStringLiteral("config")));
-        Cfg::SetInstallDir(m_home.path());
-        Cfg::SetProgramName(QStringLiteral("fehlerdoku"));
-        Systools::Protocol::instance().setDirectory(QDir(m_home.path()).filePath(QStringLiteral("Protokoll")));
-        User::SetCurrentUser(QStringLiteral("chefin"), 128, 3);
-        User::SetCurrentMandant(QStringLiteral("Test"), m_home.path());
-        Dialogs::clearExpectations();
-        Dialogs::clearHistory();
-        loadModule();
+        testing_fd::setUpReportHome(m_home.path());
+        testing_fd::loadModuleLibrary(QStringLiteral(FD_NAMENSLISTE_MDL), QStringLiteral("TNamenslisteForm"));
     }
     void TearDown() override
     {
@@ -291,7 +250,7 @@ TEST_F(PersonListTest, TheLongListStartsEachTypeOnANewPage)
     add({QStringLiteral("Drei"), QStringLiteral("C"), 3, QStringLiteral("4")});
     setFormat(1);
     exportPdf();
-    ASSERT_EQ(pageCount(m_pdf), 3);
+    ASSERT_EQ(testing_fd::pdfPageCount(m_pdf), 3);
     const QString types[] = {QStringLiteral("Mitarbeiter"), QStringLiteral("Klient"), QStringLiteral("Arzt")};
     for (int page = 1; page <= 3; ++page) {
         const QString text = pdfText(m_pdf, page);
@@ -303,7 +262,7 @@ TEST_F(PersonListTest, TheLongListStartsEachTypeOnANewPage)
     // The short list keeps them on one page.
     setFormat(0);
     exportPdf();
-    EXPECT_EQ(pageCount(m_pdf), 1);
+    EXPECT_EQ(testing_fd::pdfPageCount(m_pdf), 1);
 }
 
 TEST_F(PersonListTest, TheShortListMovesAGroupThatDoesNotFitToTheNextPage)
@@ -314,7 +273,7 @@ TEST_F(PersonListTest, TheShortListMovesAGroupThatDoesNotFitToTheNextPage)
     for (int i = 0; i < 8; ++i)
         add({QStringLiteral("Kundig%1").arg(i), QStringLiteral("Y"), 2, QString::number(2000 + i)});
     exportPdf();
-    ASSERT_EQ(pageCount(m_pdf), 2);
+    ASSERT_EQ(testing_fd::pdfPageCount(m_pdf), 2);
     const QString first = pdfText(m_pdf, 1), second = pdfText(m_pdf, 2);
     EXPECT_TRUE(first.contains(QStringLiteral("Angestellt17"))) << first.toStdString() << second.toStdString();
     EXPECT_FALSE(first.contains(QStringLiteral("Kundig")));

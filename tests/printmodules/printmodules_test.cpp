@@ -2,6 +2,8 @@
 // selection taken over from the linked window, and --select, checked on the PDFs they write
 // (text through pdftotext).
 
+#include "support/pdftext.h"
+#include "support/reporthome.h"
 #include "support/testdb.h"
 
 #include "host/app/mainwindow.h"
@@ -32,6 +34,8 @@
 #include <memory>
 #include <utility>
 
+using testing_fd::pdfText;
+
 namespace {
 
 void loadModules()
@@ -40,15 +44,6 @@ void loadModules()
         return;
     const Modinfo::LoadResult r = Modinfo::LoadModules(QStringLiteral(FD_PRINTMODULES_DIR), true);
     ASSERT_TRUE(r.failed.isEmpty()) << r.failed.join(QLatin1Char('\n')).toStdString();
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(120000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Positions of the texts in `all`; -1 for a text that is missing.
@@ -80,14 +75,7 @@ protected:
     {
         m_db = std::make_unique<testing_fd::TestDb>();
         Dm::DatenModul()->setDatabase(&m_db->db());
-        Cfg::SetConfigDir(QDir(m_home.path()).filePath(QStringLiteral("config")));
-        Cfg::SetInstallDir(m_home.path());
-        Cfg::SetProgramName(QStringLiteral("fehlerdoku"));
-        Systools::Protocol::instance().setDirectory(QDir(m_home.path()).filePath(QStringLiteral("Protokoll")));
-        User::SetCurrentUser(QStringLiteral("chefin"), 128, 3);
-        User::SetCurrentMandant(QStringLiteral("Test"), m_home.path());
-        Dialogs::clearExpectations();
-        Dialogs::clearHistory();
+        testing_fd::setUpReportHome(m_home.path());
         loadModules();
         fill();
     }

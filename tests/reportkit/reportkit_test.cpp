@@ -4,6 +4,7 @@
 // order, the report actions answer as every print module does, and reports are written as PDF
 // (also by the program without a window).
 
+#include "support/pdftext.h"
 #include "support/testdb.h"
 
 #include "host/recordware/datenmodul.h"
@@ -110,14 +111,7 @@ void whenModalShows(const char *cls, std::function<void(QWidget *)> script)
     poll->start();
 }
 
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using testing_fd::pdfText;
 
 class ReportKitTest : public ::testing::Test
 {
