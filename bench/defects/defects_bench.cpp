@@ -19,6 +19,7 @@
 // procedures per row; FD_BENCH_ONLY=name,... runs some benchmarks only; FD_BENCH_ROUNDS=n repeats
 // the dialog benchmarks and the list opens n times (for a profiler).
 
+#include "benchdata.h"
 #include "benchreport.h"
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
@@ -77,6 +78,10 @@
 #include <vector>
 
 using namespace Firebird;
+using bench::asyncWrites;
+using bench::dataDir;
+using bench::secondsSince;
+using bench::wanted;
 
 using bench::median;
 using bench::report;
@@ -93,13 +98,6 @@ int rounds()
     return n > 0 ? n : 7;
 }
 
-// FD_BENCH_ONLY=name,name runs only those benchmarks (for profiling one of them).
-bool wanted(const char *name)
-{
-    const QString only = qEnvironmentVariable("FD_BENCH_ONLY");
-    return only.isEmpty() || only.split(QLatin1Char(',')).contains(QLatin1String(name));
-}
-
 
 void skipped(const char *name, const char *why)
 {
@@ -107,7 +105,6 @@ void skipped(const char *name, const char *why)
 }
 
 
-double secondsSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e9; }
 
 // ---------------------------------------------------------------------------------------------
 // Raw access through the Firebird interfaces
@@ -239,32 +236,8 @@ void rawExec(db::Database &d, ITransaction *tra, const std::string &sql)
     st.dispose();
 }
 
-// Turns forced writes off for a benchmark database (its pages need not reach the disk at every commit).
-void asyncWrites(const QString &path)
-{
-    IMaster *master = fb_get_master_interface();
-    ThrowStatusWrapper st(master->getStatus());
-    IXpbBuilder *dpb = master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-    dpb->insertInt(&st, isc_dpb_force_write, 0);
-    IProvider *prov = master->getDispatcher();
-    IAttachment *att = prov->attachDatabase(&st, QFile::encodeName(path).constData(), dpb->getBufferLength(&st),
-                                            dpb->getBuffer(&st));
-    att->detach(&st);
-    dpb->dispose();
-    prov->release();
-    st.dispose();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Generated databases
-
-// FD_BENCH_DATA=folder keeps the generated databases there instead.
-QString dataDir()
-{
-    const QString dir = qEnvironmentVariable("FD_BENCH_DATA");
-    return dir.isEmpty() ? QStringLiteral(FD_BENCH_DATA_DIR) : dir;
-}
 
 QString cacheKey()
 {

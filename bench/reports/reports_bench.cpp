@@ -10,6 +10,7 @@
 // The generated databases are kept below FD_BENCH_DATA_DIR (or $FD_BENCH_DATA), named after the
 // generator's version and a hash of the schema scripts. FD_BENCH_ONLY=name,... runs some only.
 
+#include "benchdata.h"
 #include "benchreport.h"
 #include "host/recordware/datenmodul.h"
 #include "host/shellware/cfg.h"
@@ -51,40 +52,18 @@
 #include <stdexcept>
 
 using namespace Firebird;
+using bench::asyncWrites;
+using bench::dataDir;
+using bench::secondsSince;
+using bench::wanted;
 
 namespace {
 
-double secondsSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e9; }
 
-bool wanted(const char *name)
-{
-    const QString only = qEnvironmentVariable("FD_BENCH_ONLY");
-    return only.isEmpty() || only.split(QLatin1Char(',')).contains(QLatin1String(name));
-}
 
 // ---- generated databases ----
 
-QString dataDir()
-{
-    const QString dir = qEnvironmentVariable("FD_BENCH_DATA");
-    return dir.isEmpty() ? QStringLiteral(FD_BENCH_DATA_DIR) : dir;
-}
 
-void asyncWrites(const QString &path)
-{
-    IMaster *master = fb_get_master_interface();
-    ThrowStatusWrapper st(master->getStatus());
-    IXpbBuilder *dpb = master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-    dpb->insertInt(&st, isc_dpb_force_write, 0);
-    IProvider *prov = master->getDispatcher();
-    IAttachment *att = prov->attachDatabase(&st, QFile::encodeName(path).constData(), dpb->getBufferLength(&st),
-                                            dpb->getBuffer(&st));
-    att->detach(&st);
-    dpb->dispose();
-    prov->release();
-    st.dispose();
-}
 
 QString cachedDatabase(int persons)
 {
