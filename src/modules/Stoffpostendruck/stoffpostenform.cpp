@@ -22,7 +22,7 @@ static Setup setup(void (*describe)(TModuleInfo &))
         select M.ID, M.MATNUMMER, M.VARBEZ, A.BEZEICHNUNG, A.DIZEVAVO, Fb.FARBE,
           case when M.NAME1 is null then M.NAME2 when M.NAME2 is null then M.NAME1 else M.NAME1 || ', ' || M.NAME2 end as MATNAME,
           F.BEZEICHNUNG as FIRMA, F.LAND, F.ADRESSENZUSATZ,
-          coalesce(F.STRASSE || ', ', '') || coalesce(F.PLZ || ' ', '') || coalesce(F.ORT, '') as ADRESSE
+          coalesce(trim(F.STRASSE) || ', ', '') || coalesce(trim(F.PLZ) || ' ', '') || coalesce(trim(F.ORT), '') as ADRESSE
         from MATERIAL M
           left outer join FIRMEN F on F.ID = M.LIEFERER_ID
           left outer join STLISTE S on S.MATERIAL_ID = M.ID
