@@ -122,3 +122,41 @@ TEST(Schema, OlderDatabaseIsUpgradedInPlaceKeepingItsData)
     // A second run has nothing to do.
     EXPECT_EQ(Schema::upgrade(d, TestDb::schemaDir()), latest);
 }
+
+TEST(Schema, LookupTextsForTheTextileTradeReplaceOnlyUntouchedSeedTexts)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("alt.fdb"));
+    TestDb::createAt(path, 11);
+    Database d;
+    ConnectionParams p;
+    p.database = path;
+    d.setParams(p);
+    d.open();
+    {
+        // The administrator had already given person type 3 a name of the firm's own.
+        Transaction w(&d);
+        Query q(&d, &w);
+        q.setSql(QStringLiteral("update APP$PERSONENTYP set BEZEICHNUNG = 'Handelsagentur' where ID = 3"));
+        q.exec();
+        w.commit();
+    }
+    Schema::upgrade(d, TestDb::schemaDir());
+    Transaction r(&d, Transaction::readParams());
+    const struct { const char *table; int id; const char *text; } cases[] = {
+        {"APP$FIRMENTYP", 1, "Filiale"},
+        {"APP$FIRMENTYP", 3, "Kunde"},
+        {"APP$PERSONENTYP", 1, "Mitarbeiter"},
+        {"APP$PERSONENTYP", 2, "Kontaktperson"},
+        {"APP$PERSONENTYP", 3, "Handelsagentur"},
+        {"APP$KOSTENTRAEGERTYP", 8, "Verband"},
+        {"APP$FUNKTIONENPERSON", 40, "Qualitätssicherung"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Query::selectValue(r, QStringLiteral("select BEZEICHNUNG from %1 where ID = :ID").arg(QLatin1String(c.table)),
+                                     {{QStringLiteral("ID"), c.id}})
+                      .toString(),
+                  QString::fromUtf8(c.text))
+            << c.table << " " << c.id;
+    r.commit();
+}

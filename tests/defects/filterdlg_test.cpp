@@ -140,7 +140,7 @@ TEST_F(FilterDlgTest, AllCriteriaOpenShowAlleWithoutReadingTheDatabase)
     }
     // Company types were read when the dialog was made, "<alle>" first and chosen.
     EXPECT_EQ(texts(m_dlg->cbFirmentyp),
-              (QStringList{kAlle, QStringLiteral("Eigene Firma"), QStringLiteral("Kostenträger"),
+              (QStringList{kAlle, QStringLiteral("Eigene Firma"), QStringLiteral("Filiale"),
                            QStringLiteral("Materiallieferant"), QStringLiteral("Kunde"), QStringLiteral("Artikellieferant")}));
     EXPECT_EQ(m_dlg->cbFirmentyp->currentIndex(), 0);
     EXPECT_TRUE(m_dlg->cbCheck->isChecked());

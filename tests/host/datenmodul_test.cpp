@@ -32,7 +32,7 @@ TEST_F(DatenModulTest, LookupListsCarryTheIDsInSortOrderAndOnlyActiveEntries)
     EXPECT_EQ(list.Strings(0), QStringLiteral("Kunde"));
     EXPECT_EQ(list.Objects(0), 3);
     EXPECT_EQ(list.IndexOfObject(4), -1);
-    EXPECT_EQ(list.TextOf(1), QStringLiteral("Kostenträger"));
+    EXPECT_EQ(list.TextOf(1), QStringLiteral("Filiale"));
     TStrings same;
     Dm::DatenModul()->GetStrings(QStringLiteral("APP$FIRMENTYP"), same, 1);
     EXPECT_EQ(same.Texts(), list.Texts());
@@ -52,7 +52,7 @@ TEST_F(DatenModulTest, GlobalListsByName)
     EXPECT_TRUE(pages.Texts().contains(QStringLiteral("Stammdaten=TStammFirmenForm")));
     EXPECT_TRUE(pages.Texts().contains(QStringLiteral("(Firma,1)")));
     Dm::DatenModul()->GetGlobalStrings(QStringLiteral("APP$KOSTENTRAEGERTYP"), kt, 0);
-    EXPECT_EQ(kt.TextOf(8), QStringLiteral("Beihilfestelle"));
+    EXPECT_EQ(kt.TextOf(8), QStringLiteral("Verband"));
     TStrings none;
     Dm::DatenModul()->GetGlobalStrings(QStringLiteral("gibt es nicht'; --"), none, 0);
     EXPECT_EQ(none.Count(), 0);

@@ -164,7 +164,7 @@ TEST_F(PersonListTest, WithoutTickedTypesEveryPersonNotDeletedIsListedGroupedByT
                                    .filePath(format ? QStringLiteral("lang.pdf") : QStringLiteral("kurz.pdf")));
         // Types in the order of their codes, each person after its type's heading and before the
         // next one.
-        const QList<qsizetype> heads = positions(text, {QStringLiteral("Mitarbeiter"), QStringLiteral("Klient"), QStringLiteral("Arzt")});
+        const QList<qsizetype> heads = positions(text, {QStringLiteral("Mitarbeiter"), QStringLiteral("Kontaktperson"), QStringLiteral("Vertreter")});
         ASSERT_GE(heads[0], 0);
         EXPECT_LT(heads[0], heads[1]);
         EXPECT_LT(heads[1], heads[2]);
@@ -251,7 +251,7 @@ TEST_F(PersonListTest, TheLongListStartsEachTypeOnANewPage)
     setFormat(1);
     exportPdf();
     ASSERT_EQ(testing_fd::pdfPageCount(m_pdf), 3);
-    const QString types[] = {QStringLiteral("Mitarbeiter"), QStringLiteral("Klient"), QStringLiteral("Arzt")};
+    const QString types[] = {QStringLiteral("Mitarbeiter"), QStringLiteral("Kontaktperson"), QStringLiteral("Vertreter")};
     for (int page = 1; page <= 3; ++page) {
         const QString text = pdfText(m_pdf, page);
         for (int t = 0; t < 3; ++t)
@@ -277,8 +277,8 @@ TEST_F(PersonListTest, TheShortListMovesAGroupThatDoesNotFitToTheNextPage)
     const QString first = pdfText(m_pdf, 1), second = pdfText(m_pdf, 2);
     EXPECT_TRUE(first.contains(QStringLiteral("Angestellt17"))) << first.toStdString() << second.toStdString();
     EXPECT_FALSE(first.contains(QStringLiteral("Kundig")));
-    EXPECT_FALSE(first.contains(QStringLiteral("Klient")));
-    EXPECT_TRUE(second.contains(QStringLiteral("Klient")));
+    EXPECT_FALSE(first.contains(QStringLiteral("Kontaktperson")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Kontaktperson")));
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(second.contains(QStringLiteral("Kundig%1").arg(i))) << i;
     // Every page repeats the column captions.
@@ -392,6 +392,6 @@ TEST_F(PersonListTest, TheProgramWritesTheListHeadless)
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QString text = pdfText(pdf);
-    for (const char *t : {"Personenliste", "Mitarbeiter", "Klient", "Arzt", "Seite 1 von", "admin"})
+    for (const char *t : {"Personenliste", "Mitarbeiter", "Kontaktperson", "Vertreter", "Seite 1 von", "admin"})
         EXPECT_TRUE(text.contains(QLatin1String(t))) << t;
 }

@@ -66,7 +66,7 @@ TEST_F(PersonTest, CompanyIdRestrictsTheListAndLiftsTheRestriction)
     setCompany(f, nord);
     auto *filter = f->findChild<QComboBox *>(QStringLiteral("cbTypWahl"));
     ASSERT_NE(filter, nullptr);
-    const int arzt = filter->findText(QStringLiteral("Arzt"));
+    const int arzt = filter->findText(QStringLiteral("Vertreter"));
     ASSERT_GT(arzt, 0);
     ASSERT_TRUE(f->setProperty("TypWahl", arzt));
     EXPECT_EQ(listIds(list(f)), QList<qint64>{zander});

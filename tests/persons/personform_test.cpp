@@ -59,7 +59,7 @@ TEST_F(PersonTest, SavingAssignsPersonNumbersByType)
     exec(QStringLiteral("execute procedure SP_SET_NUMMER('GEN_NUMMER_1', 41)"));
     exec(QStringLiteral("execute procedure SP_SET_NUMMER('GEN_NUMMER_2', 7)"));
     struct Case { const char *type; const char *number; } cases[] = {
-        {"Mitarbeiter", "000042"}, {"Klient", "000008"}, {"Arzt", nullptr},
+        {"Mitarbeiter", "000042"}, {"Kontaktperson", "000008"}, {"Vertreter", nullptr},
     };
     TWin95Form *f = open();
     for (const Case &c : cases) {
@@ -104,7 +104,7 @@ TEST_F(PersonTest, BranchPersonsNeedABranchAndKeepTheirInput)
     // The number button and label follow the type.
     auto *sbNummer = f->findChild<QToolButton *>(QStringLiteral("sbNummer"));
     EXPECT_EQ(sbNummer->text(), QStringLiteral("Nummer    "));
-    choose(combo(f, "cbTyp"), QStringLiteral("Arzt"));
+    choose(combo(f, "cbTyp"), QStringLiteral("Vertreter"));
     EXPECT_EQ(sbNummer->text(), QStringLiteral("IK-Nummer"));
     auto *sbFirma = f->findChild<QToolButton *>(QStringLiteral("sbFirma"));
     EXPECT_EQ(sbFirma->text(), QStringLiteral("Firma"));
@@ -118,8 +118,8 @@ TEST_F(PersonTest, TypeFilterFromArguments)
     const int k = addPerson(QStringLiteral("Kunz"), 2);
     addPerson(QStringLiteral("Arndt"), 3);
     struct Case { QVariantList args; int filterType; const char *filterText; bool fixed; qint64 current; } cases[] = {
-        {{QStringLiteral("2")}, 2, "Klient", true, k},
-        {{QStringLiteral("Klient")}, 2, "Klient", true, k},
+        {{QStringLiteral("2")}, 2, "Kontaktperson", true, k},
+        {{QStringLiteral("Kontaktperson")}, 2, "Kontaktperson", true, k},
         {{QStringLiteral("1")}, 1, "Mitarbeiter", true, m},
         // Element 1 as text replaces the type text; element 0 the person.
         {{m, QStringLiteral("Mitarbeiter")}, 1, "Mitarbeiter", true, m},
@@ -145,7 +145,7 @@ TEST_F(PersonTest, TypeFilterFromArguments)
         Modinfo::DestroyForm(f);
     }
     // An integer type is only kept in Typ; a negative ID starts a new person of the filtered type.
-    TWin95Form *f = open({-1, QStringLiteral("Arzt")});
+    TWin95Form *f = open({-1, QStringLiteral("Vertreter")});
     EXPECT_EQ(record(f)->state(), db::DataSet::Insert);
     EXPECT_EQ(record(f)->fieldByName(QStringLiteral("TYP")).value().toInt(), 3);
     record(f)->cancel();
@@ -163,7 +163,7 @@ TEST_F(PersonTest, FilterSwitchKeepsThePersonWhenItFits)
     addPerson(QStringLiteral("Cramer"), 2);
     TWin95Form *f = open({b});
     auto *filter = combo(f, "cbTypWahl");
-    choose(filter, QStringLiteral("Klient"));
+    choose(filter, QStringLiteral("Kontaktperson"));
     EXPECT_EQ(list(f)->recordCount(), 2);
     EXPECT_EQ(idOf(list(f)), b);
     EXPECT_EQ(idOf(record(f)), b);
@@ -175,7 +175,7 @@ TEST_F(PersonTest, FilterSwitchKeepsThePersonWhenItFits)
     type(edit(f, "edNachname"), QString());
     type(edit(f, "edOrt"), QStringLiteral("Kiel"));
     Dialogs::expectMessage(QStringLiteral("Nachnamen"));
-    choose(filter, QStringLiteral("Klient"));
+    choose(filter, QStringLiteral("Kontaktperson"));
     EXPECT_EQ(filter->currentText(), QStringLiteral("Mitarbeiter"));
     EXPECT_EQ(f->property("PersTyp").toInt(), 1);
     EXPECT_EQ(record(f)->state(), db::DataSet::Edit);
@@ -385,7 +385,7 @@ TEST_F(PersonTest, BranchAssignmentAndItsMessages)
     const int own = addFirma(QStringLiteral("Eigene Firma"), 0);
     const int m1 = addPerson(QStringLiteral("Ohne"), 1);
     const int m2 = addPerson(QStringLiteral("Archiv"), -1);
-    const int k = addPerson(QStringLiteral("Klient"), 2);
+    const int k = addPerson(QStringLiteral("Kontaktperson"), 2);
     TWin95Form *f = open();
     auto *action = f->findChild<QAction *>(QStringLiteral("nbFiliale"));
     ASSERT_NE(action, nullptr);
@@ -583,7 +583,7 @@ TEST_F(PersonTest, LookupChangeKeepsTheChosenFilter)
 {
     addPerson(QStringLiteral("Maier"), 1);
     addPerson(QStringLiteral("Kunz"), 2);
-    TWin95Form *f = open({QStringLiteral("Klient")});
+    TWin95Form *f = open({QStringLiteral("Kontaktperson")});
     exec(QStringLiteral("update APP$PERSONENTYP set BEZEICHNUNG = 'Kundin' where ID = 2"));
     Modinfo::BroadcastGlobalChanged(2);
     auto *filter = combo(f, "cbTypWahl");

@@ -72,10 +72,19 @@ QString typeClause(std::optional<int> type)
 
 } // namespace
 
+QString TPersonForm::DeleteQuestion()
+{
+    // An employee who discovered defects, or the contact person of a complaint.
+    const QString nachname = Personen->fieldByName(QStringLiteral("NACHNAME")).asString().trimmed();
+    const QString vorname = Personen->fieldByName(QStringLiteral("VORNAME")).asString().trimmed();
+    return DeleteQuestionNamingDefects(vorname.isEmpty() ? nachname : nachname + QStringLiteral(", ") + vorname,
+                                       QStringLiteral("MITARBEITER_ID = :ID or KUNDENPERS_ID = :ID"));
+}
+
 void TPersonForm::Describe(TModuleInfo &m)
 {
     m.Description = QStringLiteral("Personenverwaltung");
-    m.Hint = QStringLiteral("Mitarbeiter, Klienten, Ärzte und Ansprechpartner verwalten");
+    m.Hint = QStringLiteral("Mitarbeiter, Kontaktpersonen und Vertreter verwalten");
     m.Security = fsReadOnly;
     m.LinkedTools = QStringLiteral("ToolsToolbar");
 }
@@ -609,7 +618,22 @@ void TPersonForm::PickCompany()
     bool picked = false;
     qint64 pickedId = 0;
     try {
-        picked = Suchtool::PopupSuchForm(0, ui->edFirma->height(), ui->edFirma, 0, Firmen, QStringLiteral("KURZBEZEICHNUNG"), 5);
+        QString whenEmpty;
+        if (only > 0 && Firmen->recordCount() == 0) {
+            // The branch of an employee is a company of type 1, that of a contact person a customer.
+            TStrings types;
+            Dm::DatenModul()->GetStrings(QStringLiteral("APP$FIRMENTYP"), types, 0);
+            const QString typeName = types.IndexOfObject(only) >= 0 ? types.TextOf(only) : QString::number(only);
+            whenEmpty = only == 1 ? QStringLiteral("Es gibt noch keine Firma vom Typ \u201E%1\u201C. Ein Mitarbeiter geh\u00F6rt zu "
+                                                   "einer Filiale Ihrer Firma: Legen Sie Ihre Filialen in der Firmenverwaltung "
+                                                   "(Men\u00FC \u201EModule\u201C) mit dem Firmentyp \u201E%1\u201C an.")
+                                        .arg(typeName)
+                                  : QStringLiteral("Es gibt noch keine Firma vom Typ \u201E%1\u201C. Eine Kontaktperson geh\u00F6rt "
+                                                   "zu einem Kunden: Legen Sie ihn in der Firmenverwaltung (Men\u00FC \u201EModule\u201C) "
+                                                   "mit dem Firmentyp \u201E%1\u201C an.")
+                                        .arg(typeName);
+        }
+        picked = Suchtool::PopupSuchForm(0, ui->edFirma->height(), ui->edFirma, 0, Firmen, QStringLiteral("KURZBEZEICHNUNG"), 5, whenEmpty);
         if (picked && Firmen->recNo() >= 0)
             pickedId = Firmen->fieldByName(QStringLiteral("ID")).value().toLongLong();
     } catch (...) {
