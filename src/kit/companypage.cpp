@@ -1,4 +1,5 @@
 #include "companypage.h"
+#include "needscaller.h"
 
 #include "dbgrid.h"
 #include "guarded.h"
@@ -19,6 +20,23 @@ CompanyListPage::CompanyListPage(QWidget *parent) : RecordForm(parent)
 }
 
 CompanyListPage::~CompanyListPage() = default;
+
+void CompanyListPage::showEvent(QShowEvent *e)
+{
+    RecordForm::showEvent(e);
+    if (m_firmenId > 0 || !StandsAlone(this))
+        return;
+    const QString rows = m_c.rows.isEmpty() ? QStringLiteral("Daten") : m_c.rows;
+    ExplainAndClose(this,
+                    QStringLiteral("Dieses Fenster zeigt %1 einer Firma und braucht dazu die Firma. \u00D6ffnen Sie die "
+                                   "Firma in der Betriebsmappe (Men\u00FC \u201EModule\u201C) und w\u00E4hlen Sie dort "
+                                   "die Seite \u201E%2 der Firma\u201C.")
+                        .arg(rows == QStringLiteral("Artikel") ? QStringLiteral("die Artikel")
+                                                               : rows == QStringLiteral("Material") ? QStringLiteral("das Material")
+                                                                                                    : rows,
+                             rows),
+                    [this] { return m_firmenId <= 0; });
+}
 
 TDBGrid *CompanyListPage::setCompanyList(const CompanyList &c)
 {

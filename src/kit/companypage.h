@@ -70,6 +70,9 @@ protected:
 
     // The list opens when the page is given a company.
     void OpenDataSets() override {}
+    // Opened on its own (the "Module" menu) without a company: says where the list is found and
+    // closes again.
+    void showEvent(QShowEvent *e) override;
     // Before the list closes because the dossier took the company away: the default drops an edit.
     virtual void LeaveCompany();
     // After a title click changed the order of an open list (guarded under

@@ -16,6 +16,7 @@
 #include "host/shellware/user.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "platform/db/query.h"
 #include "platform/dbwidgets/fieldbinder.h"
 #include "platform/db/transaction.h"
 
@@ -215,8 +216,40 @@ void RecordForm::RunMaintenance()
     Guarded(this, context, [this, keep]() { ReopenDataSets(keep, true); });
 }
 
+QString RecordForm::DeleteQuestion()
+{
+    return QStringLiteral("Datensatz löschen?");
+}
+
+QString RecordForm::DeleteQuestionNamingDefects(const QString &name, const QString &condition)
+{
+    const qint64 id = CurrentID();
+    if (id <= 0)
+        return RecordForm::DeleteQuestion();
+    db::Transaction tr(Dm::DatenModul()->Database(), db::Transaction::readParams());
+    tr.start();
+    const int n = db::Query::selectValue(tr, QStringLiteral("select count(*) from FEHLER where DD is NULL and (%1)").arg(condition),
+                                         {{QStringLiteral("ID"), id}})
+                      .toInt();
+    tr.commit();
+    if (n == 0)
+        return RecordForm::DeleteQuestion();
+    return QStringLiteral("\u201E%1\u201C ist in %2 %3 eingetragen. Trotzdem löschen?")
+        .arg(name.trimmed())
+        .arg(n)
+        .arg(n == 1 ? QStringLiteral("Fehler") : QStringLiteral("Fehlern"));
+}
+
 void RecordForm::NavigatorClick(int button, bool &handled)
 {
+    if (button == TExtNavigator::nbDelete && m_record && m_record->isOpen() && m_record->recordCount() > 0
+        && !m_record->isEditing()) {
+        // The form's own question (which may say what refers to the record), then the delete.
+        handled = true;
+        if (Dialogs::question(window(), DeleteQuestion()) == Dialogs::Yes)
+            m_record->del();
+        return;
+    }
     if (button == TExtNavigator::nbExtra && m_maintenance) {
         handled = true;
         RunMaintenance();

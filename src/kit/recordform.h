@@ -155,6 +155,13 @@ protected:
     virtual void AfterPost();
     // The navigator's delete: the default is SoftDelete(); the row itself is never deleted.
     virtual void DeleteRecord() { SoftDelete(); }
+    // The question asked before the delete; the default is "Datensatz löschen?".
+    virtual QString DeleteQuestion();
+    // A delete question that says how many defects (not deleted) name the current record as
+    // `name`: `condition` is a condition on FEHLER with the parameter :ID (for example
+    // "ARTIKEL_ID = :ID"). "„Hemd Lino“ ist in 3 Fehlern eingetragen. Trotzdem löschen?";
+    // with no such defect the default question.
+    QString DeleteQuestionNamingDefects(const QString &name, const QString &condition);
     // A navigator button before its default action; set `handled` to skip that. The default moves
     // the list for the move buttons when the record dataset is keyed.
     virtual void NavigatorClick(int button, bool &handled);

@@ -446,6 +446,9 @@ TEST_F(MappeTest, PageFormsOpenedFromTheMenuAreWindowsOfTheirOwnAndTheDossierKee
     const QSize masterSize = master->size();
     const QWidget *pageArea = master->parentWidget();
     // The page forms of the dossier chosen from the module menu, twice each, as the user did.
+    // The two company lists say that they need the dossier's company, and close.
+    Dialogs::expectMessage(QStringLiteral("Seite \u201EArtikel der Firma\u201C"));
+    Dialogs::expectMessage(QStringLiteral("Seite \u201EMaterial der Firma\u201C"));
     for (const char *cls : {"TArtikelListForm", "TMaterialListForm", "TArtikelListForm", "TMaterialListForm", "TPersonForm"}) {
         TWin95Form *alone = Modinfo::RunForm(QString::fromLatin1(cls), {}, -1, nullptr);
         ASSERT_NE(alone, nullptr) << cls;
@@ -462,11 +465,10 @@ TEST_F(MappeTest, PageFormsOpenedFromTheMenuAreWindowsOfTheirOwnAndTheDossierKee
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(persons->isVisible());
     EXPECT_EQ(master->size(), masterSize);
-    // Opened alone, a page form says it has no company instead of showing an empty grid.
-    TWin95Form *articles = nullptr;
-    for (TWin95Form *w : Modinfo::OpenForms(QStringLiteral("TArtikelListForm")))
-        if (w->isWindow())
-            articles = w;
-    ASSERT_NE(articles, nullptr);
-    EXPECT_TRUE(articles->windowTitle().contains(QStringLiteral("Keine Firma gewählt"))) << articles->windowTitle().toStdString();
+    // Opened alone, a company list says what it needs instead of showing an empty grid, and
+    // closes again.
+    EXPECT_EQ(Dialogs::pendingExpectations(), 0);
+    for (const char *cls : {"TArtikelListForm", "TMaterialListForm"})
+        for (TWin95Form *w : Modinfo::OpenForms(QString::fromLatin1(cls)))
+            EXPECT_FALSE(w->isWindow() && w->isVisible()) << cls;
 }

@@ -165,14 +165,14 @@ TEST_F(NotesTest, ANewNoteTakesTheFirst20CharactersOfTheUserStatus0AndItsIdFromT
     EXPECT_EQ(stored(QStringLiteral("select TEXT") + where).toString(), QStringLiteral("Wegen der Naht"));
     EXPECT_FALSE(stored(QStringLiteral("select DC") + where).isNull());
 
-    // Opened on its own (the module menu), a new note has no defect: it is refused, not orphaned.
+    // Opened on its own (the module menu) the editor has no defect: it says where notes are
+    // written and closes, instead of offering a note that no list would ever show.
     TWin95Form *alone = editor(-1, 0);
     ASSERT_NE(alone, nullptr);
+    Dialogs::expectMessage(QStringLiteral("Eine Fehlernotiz gehört zu einem Fehler"));
     alone->show();
-    typeInto(child<QLineEdit>(alone, "EBetreff"), QStringLiteral("ohne Fehler"));
-    Dialogs::expectMessage(QStringLiteral("Die Notiz gehört zu keinem Fehler"));
-    child<QPushButton>(alone, "BtnOK")->click();
-    EXPECT_EQ(alone->ModalResult, 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Dialogs::pendingExpectations() == 0; }));
+    EXPECT_EQ(alone->ModalResult, 2);
     EXPECT_EQ(stored(QStringLiteral("select count(*) from FENOTIZ where FEHLER_ID is null or FEHLER_ID <= 0")).toInt(), 0);
 }
 

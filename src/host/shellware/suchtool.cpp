@@ -31,10 +31,18 @@ QLineEdit *CreateSuchForm(QWidget *form, db::DataSet *dataset, const QString &fi
     return edit;
 }
 
-bool PopupSuchForm(int x, int y, QWidget *control, int, db::DataSet *dataset, const QString &field, int)
+bool PopupSuchForm(int x, int y, QWidget *control, int, db::DataSet *dataset, const QString &field, int,
+                   const QString &whenEmpty)
 {
     if (!dataset || !dataset->isOpen())
         return false;
+    if (dataset->recordCount() == 0) {
+        Dialogs::message(control,
+                         whenEmpty.isEmpty() ? QStringLiteral("Die Auswahlliste ist leer: Es gibt noch keinen passenden Eintrag.")
+                                             : whenEmpty,
+                         Dialogs::Icon::Information);
+        return false;
+    }
     if (Dialogs::isScripted()) {
         Dialogs::Request r;
         r.kind = Dialogs::Kind::Input;

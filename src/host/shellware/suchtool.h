@@ -20,7 +20,9 @@ FD_SHELLWARE_EXPORT QLineEdit *CreateSuchForm(QWidget *form, db::DataSet *datase
 // picked, the dataset then stands on it. `alignment` and `options` are accepted as given.
 // In scripted dialog mode the picker is answered like an input dialog whose value is the text
 // searched for (Dialogs::Kind::Input with the text "Auswahl: <field>").
+// An empty list opens no picker: the user is told why it is empty (`whenEmpty`, else a general
+// sentence) and false is returned.
 FD_SHELLWARE_EXPORT bool PopupSuchForm(int x, int y, QWidget *control, int alignment, db::DataSet *dataset,
-                                       const QString &field, int options = 5);
+                                       const QString &field, int options = 5, const QString &whenEmpty = QString());
 
 } // namespace Suchtool

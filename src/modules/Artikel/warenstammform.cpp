@@ -452,9 +452,18 @@ void TWarenstammForm::NavigatorClick(int button, bool &handled)
         ReadData();
         LoadActivePage();
         break;
+    case TExtNavigator::nbDelete:
+        kit::RecordForm::NavigatorClick(button, handled);
+        break;
     default:
         break;
     }
+}
+
+QString TWarenstammForm::DeleteQuestion()
+{
+    return DeleteQuestionNamingDefects(Artikel->fieldByName(QStringLiteral("BEZEICHNUNG")).asString(),
+                                       QStringLiteral("ARTIKEL_ID = :ID"));
 }
 
 void TWarenstammForm::NewRecord(db::DataSet &ds)

@@ -44,6 +44,7 @@ protected:
     void AfterPost() override;
     void DeleteRecord() override;
     void NavigatorClick(int button, bool &handled) override;
+    QString DeleteQuestion() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -15,6 +15,7 @@
 #include "kit/entry/inputfilter.h"
 #include "kit/entry/timeentry.h"
 #include "kit/guarded.h"
+#include "kit/needscaller.h"
 #include "kit/registration.h"
 #include "kit/scoped.h"
 #include "kit/uiform.h"
@@ -168,6 +169,14 @@ void TFrmFehlerNotizEdit::showEvent(QShowEvent *e)
     TWin95Form::showEvent(e);
     // The note's text is where the user starts.
     QTimer::singleShot(0, ui->MNotiz, [this] { ui->MNotiz->setFocus(); });
+    // A note belongs to a defect: opened on its own from the "Module" menu, the editor says where
+    // notes are written instead of offering a note that could not be saved.
+    if (m_fehlerId <= 0 && m_notizId <= 0 && kit::StandsAlone(this))
+        kit::ExplainAndClose(this,
+                             QStringLiteral("Eine Fehlernotiz geh\u00F6rt zu einem Fehler. \u00D6ffnen Sie den Fehler in der "
+                                            "Fehlerverwaltung (Men\u00FC \u201EModule\u201C) und legen Sie die Notiz auf der Seite "
+                                            "\u201EAblauf zur Fehlerbehebung\u201C an."),
+                             [this] { return m_fehlerId <= 0 && m_notizId <= 0; });
 }
 
 void TFrmFehlerNotizEdit::globalChanged(int flags)

@@ -345,9 +345,11 @@ void TFirmaForm::LoadLookups()
 {
     Dm::DatenModul()->GetStrings(QStringLiteral("APP$FIRMENTYP"), FirmenTypen, 0);
     kit::RefillLookups(this, m_lookups);
-    // New types: the register starts again with all companies.
+    // New types: the register starts again with all companies, unless a company is being
+    // entered or changed: a reload of the lists never saves or drops what is typed.
     ui->cbTypWahl->setTypes(kAllCompanies, FirmenTypen);
-    SelectFilter(std::nullopt);
+    if (!Firmen->isEditing())
+        SelectFilter(std::nullopt);
 }
 
 void TFirmaForm::FMIGlobalChanged(TFormModuleInfo *sender, int flags)
@@ -796,6 +798,12 @@ void TFirmaForm::NavigatorClick(int button, bool &handled)
 }
 
 // ---- maintenance sweep ----
+
+QString TFirmaForm::DeleteQuestion()
+{
+    return DeleteQuestionNamingDefects(Firmen->fieldByName(QStringLiteral("KURZBEZEICHNUNG")).asString(),
+                                       QStringLiteral("FIRMEN_ID = :ID or KUNDEN_ID = :ID or MAT_LIEFERANT_ID = :ID"));
+}
 
 void TFirmaForm::Sweep()
 {

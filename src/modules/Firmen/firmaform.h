@@ -67,6 +67,7 @@ protected:
     void NewRecord(db::DataSet &ds) override;
     void BeforePost(db::DataSet &ds) override;
     void NavigatorClick(int button, bool &handled) override;
+    QString DeleteQuestion() override;
     void Sweep() override;
     void FMIExecute(TFormModuleInfo *sender, QWidget *form, const QVariantList &args, int last) override;
     void FMIGlobalChanged(TFormModuleInfo *sender, int flags) override;

@@ -37,6 +37,11 @@ const char *const kMaterialBase =
 
 } // namespace
 
+QString TMaterialstammForm::DeleteQuestion()
+{
+    return DeleteQuestionNamingDefects(Material->fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("MATERIAL_ID = :ID"));
+}
+
 void TMaterialstammForm::Describe(TModuleInfo &m)
 {
     m.Description = QStringLiteral("Materialverwaltung");

@@ -38,6 +38,7 @@ public:
 
 protected:
     void CreateLists() override;
+    QString DeleteQuestion() override;
     void OpenDataSets() override;
     void AttachSearch() override;
     void LoadLookups() override;

@@ -23,16 +23,21 @@ FieldBinder::FieldBinder(DataSet *ds, QObject *parent) : QObject(parent), m_ds(d
             refresh();
     });
     connect(ds, &DataSet::stateChanged, this, [this](DataSet::State s) {
+        // A new record, a saved or cancelled one: every editor shows the record as it now is.
         if (s == DataSet::Browse || s == DataSet::Insert || s == DataSet::Inactive)
-            refresh();
+            showAll(false);
     });
     connect(ds, &DataSet::fieldChanged, this, [this](int index) {
         if (m_updating)
             return;
+        // A value the program sets (a pick, a rule) replaces what was typed into that field's
+        // editor; the other editors keep their typing.
         const QString name = m_ds->columns().value(index).name;
         for (Binding &b : m_bindings)
-            if (b.field.compare(name, Qt::CaseInsensitive) == 0 && !b.dirty)
+            if (b.field.compare(name, Qt::CaseInsensitive) == 0) {
+                b.dirty = false;
                 show(b);
+            }
     });
     connect(ds, &DataSet::aboutToPost, this, &FieldBinder::flush);
 }
@@ -144,9 +149,18 @@ void FieldBinder::userEdited(QWidget *editor)
 
 void FieldBinder::refresh()
 {
+    // Lists reloaded under a record being entered (a global change, a lookup refilled) must not
+    // take back what the user typed and has not yet written into the fields.
+    showAll(m_ds->state() == DataSet::Edit || m_ds->state() == DataSet::Insert);
+}
+
+void FieldBinder::showAll(bool keepTyped)
+{
     if (m_updating || !m_enabled || m_suspended)
         return;
     for (Binding &b : m_bindings) {
+        if (keepTyped && b.dirty)
+            continue;
         b.dirty = false;
         show(b);
     }

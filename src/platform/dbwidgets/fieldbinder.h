@@ -25,7 +25,8 @@ public:
     DataSet *dataSet() const { return m_ds; }
     void bind(QWidget *editor, const QString &field);
     void unbind(QWidget *editor);
-    // Shows the current record in every editor.
+    // Shows the current record in every editor; while the record is being edited, an editor
+    // whose typed text is not yet written into its field keeps that text.
     void refresh();
     // Writes the editors that the user changed into the fields (done before each post).
     void flush();
@@ -49,6 +50,7 @@ private:
         bool ownReadOnly = false; // read-only by the form's own choice (computed columns)
     };
     void show(Binding &b);
+    void showAll(bool keepTyped);
     void applyReadOnly(Binding &b);
     void write(Binding &b);
     void userEdited(QWidget *editor);
