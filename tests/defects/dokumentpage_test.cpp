@@ -4,6 +4,7 @@
 // DATEIEN rows and FEHLER.DATEIEN written on save.
 
 #include "defectsfixture.h"
+#include "support/realclick.h"
 
 #include "modules/Fehler/dokumentpage.h"
 
@@ -23,6 +24,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -247,14 +249,16 @@ TEST_F(DokumentPageTest, SavingRecordsTheFilesStampsTheGoneAndRevivesAFilePutBac
     const QVariant stampB = value(QStringLiteral("select DD from DATEIEN where DATEINAME = 'b.pdf'"));
 
     // One file put back outside the program, in other letter case: its row comes back, no new row,
-    // and the other row keeps the time it was first found gone.
+    // and the other row is stamped again by the user who saved the defect without it.
     write(dir + QStringLiteral("A.JPG"), "aa");
+    User::SetCurrentUser(QStringLiteral("pruefer"), 128, 4);
     save(*p, 17);
     EXPECT_EQ(value(QStringLiteral("select DATEIEN from FEHLER where ID = 17")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("select count(*) from DATEIEN where FEHLER_ID = 17")).toInt(), 2);
     EXPECT_TRUE(value(QStringLiteral("select DD from DATEIEN where DATEINAME = 'a.jpg'")).isNull());
     EXPECT_TRUE(value(QStringLiteral("select UD from DATEIEN where DATEINAME = 'a.jpg'")).isNull());
-    EXPECT_EQ(value(QStringLiteral("select DD from DATEIEN where DATEINAME = 'b.pdf'")), stampB);
+    EXPECT_GE(value(QStringLiteral("select DD from DATEIEN where DATEINAME = 'b.pdf'")).toDateTime(), stampB.toDateTime());
+    EXPECT_EQ(value(QStringLiteral("select UD from DATEIEN where DATEINAME = 'b.pdf'")).toString(), QStringLiteral("pruefer"));
     EXPECT_EQ(p->fileNames(), QStringList{QStringLiteral("A.JPG")});
 }
 
@@ -410,11 +414,16 @@ TEST_F(DokumentPageTest, CancellingALongPasteLeavesNoHalfFileAndKeepsTheOldOne)
     write(big, QByteArray(8 << 20, 'x'));
     write(expectedFolder(17) + QStringLiteral("gross.bin"), "old");
     auto p = page(17);
-    // The user presses "Abbrechen" as soon as the copy gives the event loop a turn.
+    // The user clicks "Abbrechen" with the mouse as soon as the progress shows: the click goes
+    // through the window system's queue as a real one does, so a copy loop that holds back user
+    // input would only read it after the whole file was copied.
     QTimer::singleShot(0, p.get(), [&p] {
         auto *progress = p->findChild<QProgressDialog *>(QStringLiteral("KopierFortschritt"));
         ASSERT_NE(progress, nullptr);
-        progress->cancel();
+        progress->show();
+        auto *cancel = progress->findChild<QPushButton *>();
+        ASSERT_NE(cancel, nullptr);
+        testing_fd::QueueRealClick(cancel);
     });
     EXPECT_EQ(p->copyIn({big}), 0);
     EXPECT_EQ(everything(expectedFolder(17)), QStringList{QStringLiteral("gross.bin")});

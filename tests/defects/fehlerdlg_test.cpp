@@ -503,3 +503,122 @@ TEST_F(FehlerDlgTest, DocumentsAreRecordedOnOkOnlyWhenThePageWasVisited)
 }
 
 } // namespace
+
+namespace {
+
+// OK names everything that is missing at once, in the order of the checks, and the first missing
+// field takes the focus; the fields OK requires are marked for the defect's type.
+TEST_F(FehlerDlgTest, OkNamesEverythingMissingAtOnceAndRequiredFieldsAreMarked)
+{
+    exec("update FEHLER set FEHLERTYP = 2, KUNDEN_ID = null, ARTIKEL_ID = null, FEHLERANZAHL = 0, BESCHREIBUNG = null "
+         "where ID = 100");
+    auto d = open(100, 2);
+    d->show();
+    const QString all = QStringLiteral("Bitte Firma eingeben\nBitte Artikel bzw. Material des Fehlers eingeben\n"
+                                       "Bitte Fehlergruppe auswahlen\nBitte PA-Nummer eingeben\nBitte die Fehleranzahl eingeben\n"
+                                       "Bitte Beschreibung des Fehlers eingeben");
+    Dialogs::clearHistory();
+    Dialogs::expectMessage(QStringLiteral("Bitte Firma eingeben"));
+    press(*d, "BtnOK");
+    ASSERT_EQ(Dialogs::history().size(), 1);
+    EXPECT_EQ(Dialogs::history().first().text, all);
+    EXPECT_EQ(d->ModalResult, 0);
+    EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : d->focusWidget()->objectName(),
+              QStringLiteral("EFirma"));
+
+    struct Marks
+    {
+        int typ;
+        QStringList required;
+    };
+    const QStringList candidates = {QStringLiteral("EMatLieferant"), QStringLiteral("EKunde"), QStringLiteral("EFirma"),
+                                    QStringLiteral("EMaterial"), QStringLiteral("EArtikel"), QStringLiteral("EFehler"),
+                                    QStringLiteral("EPANummer"), QStringLiteral("EFehleranzahl"), QStringLiteral("EBeschreibung")};
+    const Marks marks[] = {
+        {1, {QStringLiteral("EMatLieferant"), QStringLiteral("EMaterial"), QStringLiteral("EFehler"), QStringLiteral("EFehleranzahl"), QStringLiteral("EBeschreibung")}},
+        {2, {QStringLiteral("EFirma"), QStringLiteral("EArtikel"), QStringLiteral("EFehler"), QStringLiteral("EPANummer"), QStringLiteral("EFehleranzahl"), QStringLiteral("EBeschreibung")}},
+        {3, {QStringLiteral("EKunde"), QStringLiteral("EArtikel"), QStringLiteral("EFehler"), QStringLiteral("EFehleranzahl"), QStringLiteral("EBeschreibung")}},
+    };
+    for (const Marks &m : marks) {
+        SCOPED_TRACE(m.typ);
+        d->setFehlerTyp(m.typ);
+        for (const QString &name : candidates)
+            EXPECT_EQ(edit(*d, name.toLatin1().constData())->property("required").toBool(), m.required.contains(name))
+                << name.toStdString();
+    }
+    EXPECT_TRUE(d->findChild<QLabel *>(QStringLiteral("lblPflicht"))->isVisible());
+}
+
+// A company name typed into a company field is taken when it names exactly one of the picker's
+// companies (the favourites of the field's company type): by its whole name in any case, or by
+// the beginning of only one name. Otherwise the picker opens on the text; a cancelled picker puts
+// the stored name back.
+TEST_F(FehlerDlgTest, ATypedCompanyNameIsTakenWhenItNamesOneCompanyOfTheList)
+{
+    exec("insert into FIRMEN (ID, BEZEICHNUNG, KURZBEZEICHNUNG, TYP, KENNZEICHEN) values (5, 'Kaufhaus Ost', 'KO', 3, 1)");
+    exec("insert into FIRMEN (ID, BEZEICHNUNG, KURZBEZEICHNUNG, TYP, KENNZEICHEN) values (6, 'Modehaus Nord', 'MN', 3, 0)");
+    struct Case
+    {
+        const char *typed;
+        qint64 stored;       // KUNDEN_ID afterwards
+        bool pickerOpens;    // ambiguous or unknown: the picker opens (and is cancelled here)
+    };
+    const Case cases[] = {
+        {"kaufhaus west", 4, false},
+        {"Modehaus", 2, false},      // the only favourite beginning so ("Modehaus Nord" is none)
+        {"Kaufhaus", 2, true},       // two of them: the picker decides
+        {"Spinnerei", 2, true},      // none of them
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto d = open(100, 3);
+        d->show();
+        if (c.pickerOpens)
+            Dialogs::expect(Dialogs::Kind::Input, {Dialogs::Cancel, QString()}, QStringLiteral("Auswahl"));
+        type(*d, "EKunde", QString::fromUtf8(c.typed));
+        if (c.pickerOpens)
+            EXPECT_TRUE(QTest::qWaitFor([] { return Dialogs::pendingExpectations() == 0; }));
+        EXPECT_EQ(d->QFehler->fieldByName(QStringLiteral("KUNDEN_ID")).value().toLongLong(), c.stored);
+        if (c.pickerOpens)
+            EXPECT_EQ(edit(*d, "EKunde")->text(), QStringLiteral("Modehaus \"Süd\"; GmbH"));
+        else
+            EXPECT_EQ(edit(*d, "EKunde")->text(),
+                      c.stored == 4 ? QStringLiteral("Kaufhaus West") : QStringLiteral("Modehaus \"Süd\"; GmbH"));
+    }
+}
+
+// A picker with nothing to offer says why and what to do, instead of an empty list: no company
+// of the type, or none marked "Favorit"; for a customer without priced articles it offers all
+// articles.
+TEST_F(FehlerDlgTest, EmptyPickersSayWhyAndWhatToDo)
+{
+    exec("update FIRMEN set KENNZEICHEN = 0 where TYP = 3");
+    exec("delete from FIRMEN where TYP = 4");
+    exec("update FEHLER set ARTIKEL_ID = null where ID = 100");
+    auto d = open(100, 3);
+    d->show();
+    struct Case
+    {
+        const char *button, *says;
+    };
+    const Case cases[] = {
+        {"BtnKunde", "Keine der 2 Firmen vom Typ \u201EKunde\u201C ist als \u201EFavorit\u201C markiert"},
+        {"BtnFirma", "Es gibt noch keine Firma vom Typ \u201EArtikellieferant\u201C"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        Dialogs::clearHistory();
+        Dialogs::expectMessage(QString::fromUtf8(c.says));
+        press(*d, c.button);
+        EXPECT_EQ(Dialogs::pendingExpectations(), 0);
+    }
+    // Customer 2 has a price for the blouse only; without it the list would be empty.
+    exec("delete from PREISE");
+    Dialogs::expectQuestion(Dialogs::Yes, QStringLiteral("Alle aktiven Artikel anzeigen?"));
+    Dialogs::expect(Dialogs::Kind::Input, {Dialogs::Ok, QStringLiteral("Bluse")}, QStringLiteral("Auswahl"));
+    press(*d, "BtnArtikel");
+    EXPECT_EQ(Dialogs::pendingExpectations(), 0);
+    EXPECT_EQ(d->QFehler->fieldByName(QStringLiteral("ARTIKEL_ID")).value().toLongLong(), 20);
+}
+
+} // namespace

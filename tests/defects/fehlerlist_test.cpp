@@ -195,8 +195,14 @@ TEST_F(FehlerListTest, CompanyModeShowsOnlyTheDefectsChargedToTheCompany)
     TWin95Form *f = Modinfo::CreateForm(kClass, {}, -1, parent.get(), true);
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(list(f)->isOpen()) << "a page reads its list when the dossier names the company";
+    // A type chosen before the company: company mode lists every type and hides the type combo.
+    auto *typ = child<QComboBox>(f, "cbTyp");
+    typ->setFocus();
+    QTest::keyClick(typ, Qt::Key_End);
+    ASSERT_EQ(typ->currentData().toInt(), 3);
     Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), 703);
     EXPECT_EQ(ids(f), (QList<qint64>{5, 4, 1}));
+    EXPECT_TRUE(typ->isHidden());
     EXPECT_TRUE(Systools::GetCompStrProp(f, QStringLiteral("FilterStr"))
                     .contains(QStringLiteral(" and  ((F.Firmen_ID = 703 and F.CK_Firmen = 1) \n or (F.Kunden_ID = 703 and F.CK_Kunden = 1) \n"
                                              " or (F.Mat_Lieferant_ID = 703 and F.CK_Matlieferant = 1)) ")));
@@ -205,6 +211,7 @@ TEST_F(FehlerListTest, CompanyModeShowsOnlyTheDefectsChargedToTheCompany)
     EXPECT_EQ(ids(f), (QList<qint64>{3}));
     Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), 0);
     EXPECT_EQ(ids(f), (QList<qint64>{5, 4, 3, 2, 1}));
+    EXPECT_FALSE(typ->isHidden());
     // The dossier tells its page the company through the page contract; leaving the page
     // (no company) keeps the list as it is.
     kit::EmbeddedPage *page = kit::AsPage(f);
@@ -381,11 +388,13 @@ TEST_F(FehlerListTest, ADateEditWithANonDateReportsItAndKeepsTheFocus)
     QTest::keyClick(von, Qt::Key_Backspace);
     QTest::keyClicks(von, QStringLiteral("3a1.1x3.2"));
     EXPECT_EQ(von->text(), QStringLiteral("31.13.2")) << "only digits and \".\" are typed";
-    Dialogs::expectMessage(QStringLiteral(" ist kein gültiges Datum"));
+    Dialogs::expectMessage(QStringLiteral("ist kein gültiges Datum"));
     QTest::keyClick(von, Qt::Key_Return);
     EXPECT_EQ(Dialogs::pendingExpectations(), 0);
     ASSERT_FALSE(Dialogs::history().isEmpty());
-    EXPECT_EQ(Dialogs::history().last().text, QStringLiteral(" ist kein gültiges Datum"));
+    // The message names what was typed, and the text stays for correction.
+    EXPECT_EQ(Dialogs::history().last().text, QStringLiteral("\u201E31.13.2\u201C ist kein gültiges Datum"));
+    EXPECT_EQ(von->text(), QStringLiteral("31.13.2"));
     EXPECT_TRUE(von->hasFocus());
     EXPECT_FALSE(f->property("FiVonDatum").toDate().isValid());
     EXPECT_EQ(ids(f), (QList<qint64>{1}));

@@ -193,8 +193,10 @@ TEST_F(NewFehlerDlgTest, CompanyPresetAndChargeFlags)
         {"material supplier", 701, 2, 1, 0, "MAT_LIEFERANT_ID", "CK_MATLIEFERANT"},
         {"customer", 702, 3, 3, 0, "KUNDEN_ID", "CK_KUNDEN"},
         {"article supplier", 703, 4, 2, 0, "FIRMEN_ID", "CK_FIRMEN"},
-        {"other company", 704, 1, 0, 3, nullptr, nullptr},
-        {"company not found", 799, -1, 0, 2, nullptr, nullptr},
+        // A company of a type outside the preset table takes the part of the chosen defect type.
+        {"other company as customer", 704, 1, 0, 3, "KUNDEN_ID", "CK_KUNDEN"},
+        {"other company as article supplier", 704, 1, 0, 2, "FIRMEN_ID", "CK_FIRMEN"},
+        {"company not found", 799, -1, 0, 2, nullptr, "CK_FIRMEN"},
         {"no company, type 1", 0, 0, 0, 1, nullptr, "CK_MATLIEFERANT"},
         {"no company, type 2", 0, 0, 0, 2, nullptr, "CK_FIRMEN"},
         {"no company, type 3", 0, 0, 0, 3, nullptr, "CK_KUNDEN"},
@@ -422,7 +424,7 @@ TEST_F(NewPersonDlgTest, OkFillsTheRecordAndCancelAfterAChangeDropsIt)
     };
     const Case cases[] = {
         {"frau", true, "12.05.1970", QDate(1970, 5, 12)},
-        {"Dr.", false, "31.02.1970", QDate()},
+        {"Dr.", false, "", QDate()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.anrede);
@@ -456,6 +458,58 @@ TEST_F(NewPersonDlgTest, OkFillsTheRecordAndCancelAfterAChangeDropsIt)
         press("btnAbbrechen");
         EXPECT_FALSE(rec.pending);
     }
+}
+
+// An impossible date of birth is refused as the defect dialog refuses dates: the message names
+// the date and the field, the dialog stays open with everything typed, nothing is pending; the
+// corrected date is taken.
+TEST_F(NewPersonDlgTest, ImpossibleBirthDateIsRefusedAndTheDialogStaysOpen)
+{
+    TNewPerson rec;
+    TNewPersonDlg *d = openPerson(QStringLiteral("Meier, Anna Frau"), &rec);
+    QTest::keyClicks(d->edOrt, QStringLiteral("Hamburg"));
+    d->edGeboren->setFocus();
+    QTest::keyClicks(d->edGeboren, QStringLiteral("31.02.1970"));
+    const QString message = QStringLiteral("\u201E31.02.1970\u201C ist kein gültiges Datum (Geboren am).");
+    Dialogs::clearHistory();
+    Dialogs::expectMessage(message);
+    press("btnOK");
+    ASSERT_FALSE(Dialogs::history().isEmpty());
+    EXPECT_EQ(Dialogs::history().last().text, message);
+    EXPECT_EQ(d->ModalResult, 0);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(rec.pending);
+    EXPECT_EQ(d->edOrt->text(), QStringLiteral("Hamburg"));
+    EXPECT_EQ(d->edGeboren->text(), QStringLiteral("31.02.1970"));
+
+    d->edGeboren->selectAll();
+    QTest::keyClicks(d->edGeboren, QStringLiteral("28.02.1970"));
+    press("btnOK");
+    EXPECT_EQ(d->ModalResult, 1);
+    EXPECT_TRUE(rec.pending);
+    EXPECT_EQ(rec.geboren, QDate(1970, 2, 28));
+}
+
+// Without any employee the "Bearbeiter" list says why it is empty and what to do, on drop-down
+// and on OK, instead of an empty list and a message that asks for a choice there is none of.
+TEST_F(NewFehlerDlgTest, EmptyEmployeeListSaysWhatToDo)
+{
+    exec("update PERSON set TYP = 2 where TYP = 1");
+    TNewFehlerDlg *d = open();
+    EXPECT_EQ(d->cbBearbeiter->count(), 0);
+    EXPECT_FALSE(d->cbBearbeiter->placeholderText().isEmpty());
+    Dialogs::clearHistory();
+    Dialogs::expectMessage();
+    d->cbBearbeiter->showPopup();
+    ASSERT_EQ(Dialogs::history().size(), 1);
+    const QString why = Dialogs::history().first().text;
+    EXPECT_TRUE(why.contains(QStringLiteral("Mitarbeiter"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("Personenverwaltung"))) << why.toStdString();
+    choose(d->cbFehlerTyp, 2);
+    Dialogs::expectMessage(why);
+    pressOk();
+    EXPECT_EQ(d->ModalResult, 0);
+    EXPECT_EQ(rowCount(), 0);
 }
 
 // Keys: PLZ only digits; Telefon digits, blank and "-"; Anrede completes from the list.

@@ -272,7 +272,27 @@ TEST_F(NotizListTest, FilterTextLinesForEveryRuleAndEveryOrderAndTheListReadsWit
     reset();
     filter->setChecked(true);
     Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), 701);
-    EXPECT_EQ(filterLines(f), (QStringList{open0, QStringLiteral(" and  F.Firmen_ID = 701 "), byDate}));
+    EXPECT_EQ(filterLines(f), (QStringList{open0, QStringLiteral(" and  (F.Firmen_ID = 701 or F.Kunden_ID = 701 or F.Mat_Lieferant_ID = 701) "), byDate}));
+}
+
+// The dossier's notes page of a company shows the notes of every defect the company is in,
+// whatever its part: article supplier, customer or material supplier.
+TEST_F(NotizListTest, CompanyNotesCoverEveryPartTheCompanyPlays)
+{
+    exec("insert into FEHLER (ID, FEHLERTYP, DATUM, KUNDEN_ID, ERLEDIGT) values (5, 3, '2026-03-05 08:00:00', 709, 0)");
+    exec("insert into FEHLER (ID, FEHLERTYP, DATUM, MAT_LIEFERANT_ID, ERLEDIGT) values (6, 1, '2026-03-06 08:00:00', 709, 0)");
+    exec("insert into FEHLER (ID, FEHLERTYP, DATUM, FIRMEN_ID, ERLEDIGT) values (7, 2, '2026-03-07 08:00:00', 709, 0)");
+    note(51, 5, "2026-03-05 09:00:00");
+    note(61, 6, "2026-03-06 09:00:00");
+    note(71, 7, "2026-03-07 09:00:00");
+    note(11, 1, "2026-03-01 09:00:00");
+    TWin95Form *f = open();
+    Systools::SetCompOrdProp(f, QStringLiteral("Firmen_ID"), 709);
+    child<QToolButton>(f, "tbFilter")->setChecked(true);
+    readData(f);
+    QList<qint64> ids = ListIds(list(f));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<qint64>{51, 61, 71}));
 }
 
 TEST_F(NotizListTest, FehlerBearbeitenOpensTheDefectOnItsNotesPageNotizBearbeitenTheNoteEditor)

@@ -122,6 +122,30 @@ TEST_F(TwoUsersTest, SecondOkOnOneDefectGetsTheConflictAndKeepsItsInput)
     EXPECT_EQ(serverValue(QStringLiteral("select count(*) from FE_ART where FEHLER_ID = 100")).toInt(), 1);
 }
 
+// A save that changes only the kinds and cost rows is checked against the defect's stamp as
+// well: the second user's kind would otherwise be stored twice beside the first one's.
+TEST_F(TwoUsersTest, SecondSaveOfOnlyKindsAndCostRowsGetsTheConflictToo)
+{
+    auto anna = dialogOf(0);
+    auto bernd = dialogOf(1);
+    Dm::DatenModul()->setDatabase(m_users[0].get());
+    anna->tickKind(QStringLiteral("Webfehler"), true);
+    anna->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+    ASSERT_EQ(anna->ModalResult, 1);
+    // A cost row for each ticked kind: the new one and the one the defect had.
+    ASSERT_EQ(serverValue(QStringLiteral("select count(*) from FKOSTEN where FEHLER_ID = 100")).toInt(), 2);
+
+    Dm::DatenModul()->setDatabase(m_users[1].get());
+    bernd->tickKind(QStringLiteral("Webfehler"), true);
+    EXPECT_FALSE(bernd->QFehler->isEditing()) << "only kinds and cost rows changed";
+    Dialogs::expectMessage(QStringLiteral("von einem anderen Benutzer geändert"));
+    bernd->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+    EXPECT_EQ(bernd->ModalResult, 0);
+    bernd->findChild<QPushButton *>(QStringLiteral("BtnAbbruch"))->click();
+    EXPECT_EQ(serverValue(QStringLiteral("select count(*) from FKOSTEN where FEHLER_ID = 100")).toInt(), 2);
+    EXPECT_EQ(serverValue(QStringLiteral("select count(*) from FE_ART where FEHLER_ID = 100 and FEHLART_ID = 1")).toInt(), 1);
+}
+
 TEST_F(TwoUsersTest, NewDefectsOfTwoUsersGetDistinctNumbers)
 {
     QSet<qint64> ids;

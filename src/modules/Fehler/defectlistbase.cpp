@@ -305,6 +305,11 @@ void TDefectListBase::setupList(const Parts &parts, db::DataSet *list, const QSt
     AdoptUi();
     parts.navigator->setDataSet(list);
     parts.navigator->setToolTip(navHint);
+    // The navigator's tool bar is named like the filter tools: "Navigator (Fehler - Verwaltung)".
+    QString navTitle = toolsTitle;
+    navTitle.replace(QStringLiteral("Filtertools"), QStringLiteral("Navigator"));
+    parts.navigator->setWindowTitle(navTitle);
+    parts.navigator->setAccessibleName(navTitle);
     parts.navigator->OnGetState = [this](TExtNavigator *, int &bits) { updateNavigator(bits); };
 
     CardMenu = new QMenu(this);
@@ -650,11 +655,14 @@ bool TDefectListBase::DateLeft(QLineEdit *edit, QDate &bound)
     if (!text.isEmpty() && text != kOpen) {
         bool ok = false;
         const QString normal = kit::NormalizeDateText(text, QDate::currentDate(), &ok);
-        edit->setText(normal);
-        d = kit::ParseGermanDate(normal);
+        d = ok ? kit::ParseGermanDate(normal) : QDate();
+        // A wrong date stays as typed, and the message names what was typed.
+        if (d.isValid())
+            edit->setText(normal);
         if (!d.isValid()) {
             try {
-                throw std::runtime_error((edit->text() + QStringLiteral(" ist kein gültiges Datum")).toStdString());
+                throw std::runtime_error(
+                    (QStringLiteral("\u201E") + text + QStringLiteral("\u201C ist kein gültiges Datum")).toStdString());
             } catch (...) {
                 Systools::HandleException(QString::fromLatin1(metaObject()->className()) + QLatin1Char('.')
                                               + edit->objectName() + QStringLiteral("Exit"),

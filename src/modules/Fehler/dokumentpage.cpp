@@ -921,7 +921,9 @@ int TDokumentPage::copyIn(const QStringList &files)
         QProgressDialog progress(QStringLiteral("Dokumente werden kopiert ..."), QStringLiteral("Abbrechen"), 0, 1000, this);
         progress.setObjectName(QStringLiteral("KopierFortschritt"));
         progress.setWindowTitle(QStringLiteral("Dokumente einfügen"));
-        progress.setWindowModality(Qt::WindowModal);
+        // Modal for the whole program: while the copy runs, the only input the program takes is
+        // the click on "Abbrechen" (no window can close under the copy).
+        progress.setWindowModality(Qt::ApplicationModal);
         progress.setMinimumDuration(400);
         progress.setAutoReset(false);
         progress.setAutoClose(false);
@@ -963,8 +965,9 @@ int TDokumentPage::copyIn(const QStringList &files)
                 }
                 bytes += n;
                 progress.setValue(int(std::min<qint64>(999, bytes * 1000 / scale)));
-                // Paint and let the cancel button work; the user's input waits for the copy.
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                // Paint and let a click on "Abbrechen" through (the dialog is modal, so nothing
+                // else the user does reaches the program meanwhile).
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
                 if (progress.wasCanceled()) {
                     cancelled = true;
                     ok = false;
@@ -972,7 +975,7 @@ int TDokumentPage::copyIn(const QStringList &files)
                 }
             }
             if (job.size == 0) {
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
                 if (progress.wasCanceled()) {
                     cancelled = true;
                     ok = false;
@@ -1141,9 +1144,10 @@ void TDokumentPage::ScanListDocs(db::DataSet *fehler, db::Transaction *writeTr)
         insert.setParam(QStringLiteral("DATEINAME"), stored);
         insert.exec();
     }
-    // Rows of files no longer in the folder: stamped once, when the file was first found gone.
+    // Rows of files no longer in the folder are stamped at every save with the time and the user
+    // who saved the defect without them.
     for (const Row &r : rows) {
-        if (r.claimed || r.gone)
+        if (r.claimed)
             continue;
         stamp.setParam(QStringLiteral("DD"), now);
         stamp.setParam(QStringLiteral("UD"), user.isEmpty() ? QVariant() : QVariant(user));

@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -255,6 +256,9 @@ TFormFehler::TFormFehler(QWidget *parent)
     Dm::DatenModul()->SetupConnections(this, nullptr);
 
     ui->setupUi(this);
+    // Required fields (marked per defect type) are pale yellow; the legend beside OK says so.
+    setStyleSheet(QStringLiteral("QLineEdit[required=\"true\"] { background-color: #fff3b8; }"));
+    ui->lblPflicht->setStyleSheet(QStringLiteral("QLabel { background-color: #fff3b8; padding: 2px 6px; }"));
     // The follow-up notes and the defect's folder, each a page of its own.
     m_notesPage = new TNotizPage(ui->TS2);
     m_notesPage->setObjectName(QStringLiteral("NotizPage"));
@@ -513,6 +517,28 @@ void TFormFehler::applyTypeLayout()
         break;
     }
     Q_UNUSED(show);
+    markRequired();
+}
+
+void TFormFehler::markRequired()
+{
+    // What OK checks is marked before the user presses it: the company and the article or
+    // material the type is about, the kinds, the order number of finished goods, the pieces and
+    // the description.
+    QWidget *company = m_fehlerTyp == 1 ? ui->EMatLieferant : m_fehlerTyp == 3 ? ui->EKunde : ui->EFirma;
+    QWidget *goods = m_fehlerTyp == 1 ? ui->EMaterial : ui->EArtikel;
+    const QList<QWidget *> required = {company, goods, ui->EFehler, ui->EFehleranzahl, ui->EBeschreibung};
+    const QList<QWidget *> candidates = {ui->EMatLieferant, ui->EKunde, ui->EFirma, ui->EMaterial, ui->EArtikel,
+                                         ui->EFehler, ui->EPANummer, ui->EFehleranzahl, ui->EBeschreibung};
+    for (QWidget *w : candidates) {
+        const bool on = required.contains(w) || (w == ui->EPANummer && m_fehlerTyp == 2);
+        if (w->property("required").toBool() == on && w->property("required").isValid())
+            continue;
+        w->setProperty("required", on);
+        w->setToolTip(on ? QStringLiteral("Pflichtfeld") : QString());
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+    }
 }
 
 void TFormFehler::showTypeHeader()
@@ -928,23 +954,110 @@ void TFormFehler::setFStatus(int code)
     }
 }
 
+TFormFehler::CompanyTarget TFormFehler::companyTarget(int tag) const
+{
+    return tag == 1 ? CompanyTarget{"FIRMEN_ID", "FIRMA", 4, ui->EFirma, ui->CKFirma}
+         : tag == 2 ? CompanyTarget{"KUNDEN_ID", "KUNDE", 3, ui->EKunde, ui->CKKunde}
+                    : CompanyTarget{"MAT_LIEFERANT_ID", "MATLIEFERANT", 2, ui->EMatLieferant, ui->CKMatLieferant};
+}
+
+QString TFormFehler::emptyCompanyListText(int firmenTyp)
+{
+    // Why the picker has nothing to offer: no company of the type at all, or none marked.
+    TStrings types;
+    Dm::DatenModul()->GetStrings(QStringLiteral("APP$FIRMENTYP"), types, 0);
+    const QString typeName = types.IndexOfObject(firmenTyp) >= 0 ? types.TextOf(firmenTyp) : QString::number(firmenTyp);
+    ReadTr->ensureStarted();
+    const int all = db::Query::selectValue(*ReadTr, QStringLiteral("select count(*) from FIRMEN where DD is NULL and TYP = :T"),
+                                           {{QStringLiteral("T"), firmenTyp}})
+                        .toInt();
+    if (all == 0)
+        return QStringLiteral("Es gibt noch keine Firma vom Typ \u201E%1\u201C. Legen Sie sie in der Firmenverwaltung "
+                              "(Men\u00FC \u201EModule\u201C) an und kreuzen Sie dort \u201EFavorit\u201C an: Hier stehen "
+                              "nur die Favoriten zur Wahl.")
+            .arg(typeName);
+    return QStringLiteral("Keine der %1 Firmen vom Typ \u201E%2\u201C ist als \u201EFavorit\u201C markiert. Hier stehen nur "
+                          "die Favoriten zur Wahl: Kreuzen Sie in der Firmenverwaltung (Men\u00FC \u201EModule\u201C) bei "
+                          "den Firmen, mit denen Sie Fehler erfassen, \u201EFavorit\u201C an.")
+        .arg(all)
+        .arg(typeName);
+}
+
+void TFormFehler::openCompanyList(int firmenTyp)
+{
+    QFirmen->close();
+    QFirmen->setMacro(QStringLiteral("FILTER"),
+                      QStringLiteral("%1 and (F.Typ = %2) ").arg(QStringLiteral(" and (COALESCE(F.KENNZEICHEN,0) = 1) ")).arg(firmenTyp));
+    QFirmen->open();
+}
+
 void TFormFehler::companyPick(int tag)
 {
     if (m_closed)
         return;
-    struct Target { const char *idField; const char *nameField; int firmenTyp; QLineEdit *edit; QWidget *next; };
-    const Target t = tag == 1 ? Target{"FIRMEN_ID", "FIRMA", 4, ui->EFirma, ui->CKFirma}
-                   : tag == 2 ? Target{"KUNDEN_ID", "KUNDE", 3, ui->EKunde, ui->CKKunde}
-                              : Target{"MAT_LIEFERANT_ID", "MATLIEFERANT", 2, ui->EMatLieferant, ui->CKMatLieferant};
-    QFirmen->close();
-    QFirmen->setMacro(QStringLiteral("FILTER"),
-                      QStringLiteral("%1 and (F.Typ = %2) ").arg(QStringLiteral(" and (COALESCE(F.KENNZEICHEN,0) = 1) ")).arg(t.firmenTyp));
-    QFirmen->open();
+    const CompanyTarget t = companyTarget(tag);
+    openCompanyList(t.firmenTyp);
     const QVariant current = QFehler->fieldByName(QString::fromLatin1(t.idField)).value();
     if (!current.isNull())
         QFirmen->locate(QStringLiteral("ID"), current);
-    if (!Suchtool::PopupSuchForm(0, t.edit->height(), t.edit, 0, QFirmen, QStringLiteral("Bezeichnung")))
+    const QString whenEmpty = QFirmen->recordCount() == 0 ? emptyCompanyListText(t.firmenTyp) : QString();
+    if (!Suchtool::PopupSuchForm(0, t.edit->height(), t.edit, 0, QFirmen, QStringLiteral("Bezeichnung"), 5, whenEmpty))
         return;
+    takeCompany(tag);
+    t.next->setFocus();
+}
+
+void TFormFehler::companyTyped(int tag)
+{
+    // A name typed into a company field is taken when it names one company of the picker's list:
+    // the one of that name (ignoring case), else the only one whose name starts with it. Otherwise
+    // the picker opens on the typed text, so the field never shows a name it does not store.
+    if (m_closed || !QFehler->isOpen() || QFehler->recordCount() == 0)
+        return;
+    const CompanyTarget t = companyTarget(tag);
+    const QString typed = t.edit->text().trimmed();
+    const QString stored = OneLine(QFehler->fieldByName(QString::fromLatin1(t.nameField)).asString());
+    if (typed.isEmpty() || typed == stored.trimmed())
+        return;
+    openCompanyList(t.firmenTyp);
+    QFirmen->fetchAll();
+    int exact = -1, prefix = -1, prefixes = 0;
+    for (int row = 0; row < QFirmen->recordCount(); ++row) {
+        QFirmen->moveTo(row);
+        const QString name = OneLine(QFirmen->fieldByName(QStringLiteral("BEZEICHNUNG")).asString()).trimmed();
+        if (name.compare(typed, Qt::CaseInsensitive) == 0 && exact < 0)
+            exact = row;
+        if (name.startsWith(typed, Qt::CaseInsensitive)) {
+            ++prefixes;
+            if (prefix < 0)
+                prefix = row;
+        }
+    }
+    const int row = exact >= 0 ? exact : prefixes == 1 ? prefix : -1;
+    if (row >= 0) {
+        QFirmen->moveTo(row);
+        takeCompany(tag);
+        return;
+    }
+    // The picker opens once the focus has moved (not inside the focus change itself).
+    QTimer::singleShot(0, this, kit::Guard(this, "TFormFehler.TFormFehler.FirmenButtonClick", [this, tag, typed, stored] {
+        const CompanyTarget t = companyTarget(tag);
+        if (m_closed || t.edit->text().trimmed() != typed)
+            return;
+        openCompanyList(t.firmenTyp);
+        QFirmen->locate(QStringLiteral("BEZEICHNUNG"), typed, db::DataSet::LocateCaseInsensitive | db::DataSet::LocatePartialKey);
+        const QString whenEmpty = QFirmen->recordCount() == 0 ? emptyCompanyListText(t.firmenTyp) : QString();
+        if (!Suchtool::PopupSuchForm(0, t.edit->height(), t.edit, 0, QFirmen, QStringLiteral("Bezeichnung"), 5, whenEmpty)) {
+            t.edit->setText(stored);
+            return;
+        }
+        takeCompany(tag);
+    }));
+}
+
+void TFormFehler::takeCompany(int tag)
+{
+    const CompanyTarget t = companyTarget(tag);
     if (!QFehler->isEditing())
         QFehler->edit();
     const QVariant id = QFirmen->fieldByName(QStringLiteral("ID")).value();
@@ -973,7 +1086,6 @@ void TFormFehler::companyPick(int tag)
             }
         }
     }
-    t.next->setFocus();
 }
 
 void TFormFehler::articlePick(bool byNumber, bool noFilter)
@@ -994,11 +1106,24 @@ void TFormFehler::articlePick(bool byNumber, bool noFilter)
     }
     QArtikel->setMacro(QStringLiteral("ORDER"), byNumber ? QStringLiteral("A.DizevaVo") : QStringLiteral("A.BEZEICHNUNG"));
     QArtikel->open();
+    if (QArtikel->recordCount() == 0 && !noFilter && kunde > 0) {
+        // Only the customer's articles (those with a price for him) are offered; say so and
+        // offer all of them rather than an empty list.
+        if (Dialogs::question(this, QStringLiteral("Für den Kunden „%1“ ist noch kein Artikel mit Preis erfasst "
+                                                   "(Preise je Kunde in der Artikelverwaltung). Hier stehen sonst nur seine "
+                                                   "Artikel zur Wahl; mit gedrückter Strg-Taste alle.\n\nAlle aktiven "
+                                                   "Artikel anzeigen?")
+                                        .arg(ui->EKunde->text())) == Dialogs::Yes)
+            articlePick(byNumber, true);
+        return;
+    }
     const QVariant current = QFehler->fieldByName(QStringLiteral("ARTIKEL_ID")).value();
     if (!current.isNull())
         QArtikel->locate(QStringLiteral("ID"), current);
     QLineEdit *edit = byNumber ? ui->EDizevavo : ui->EArtikel;
-    if (!Suchtool::PopupSuchForm(0, edit->height(), edit, 0, QArtikel, byNumber ? QStringLiteral("DizevaVo") : QStringLiteral("Bezeichnung")))
+    if (!Suchtool::PopupSuchForm(0, edit->height(), edit, 0, QArtikel, byNumber ? QStringLiteral("DizevaVo") : QStringLiteral("Bezeichnung"), 5,
+                                 QStringLiteral("Es ist noch kein aktiver Artikel erfasst. Legen Sie Artikel in der "
+                                                "Artikelverwaltung (Menü „Module“) an.")))
         return;
     if (!QFehler->isEditing())
         QFehler->edit();
@@ -1034,11 +1159,21 @@ void TFormFehler::materialPick(bool byNumber, bool noFilter)
     QMaterial->setMacro(QStringLiteral("FILTER"), filter);
     QMaterial->setMacro(QStringLiteral("ORDER"), byNumber ? QStringLiteral(" M.MatNummer ") : QStringLiteral(" 4 "));
     QMaterial->open();
+    if (QMaterial->recordCount() == 0 && !filter.isEmpty()) {
+        const QString why = artikel > 0 ? QStringLiteral("Die Stückliste des Artikels enthält noch kein Material.")
+                                        : QStringLiteral("Vom Materiallieferanten ist noch kein Material erfasst.");
+        if (Dialogs::question(this, why + QStringLiteral(" Hier steht sonst nur dieses Material zur Wahl; mit gedrückter "
+                                                         "Strg-Taste alles.\n\nAlle Materialien anzeigen?")) == Dialogs::Yes)
+            materialPick(byNumber, true);
+        return;
+    }
     const QVariant current = QFehler->fieldByName(QStringLiteral("MATERIAL_ID")).value();
     if (!current.isNull())
         QMaterial->locate(QStringLiteral("ID"), current);
     QLineEdit *edit = byNumber ? ui->EMatNummer : ui->EMaterial;
-    if (!Suchtool::PopupSuchForm(0, edit->height(), edit, 0, QMaterial, byNumber ? QStringLiteral("MatNummer") : QStringLiteral("Name")))
+    if (!Suchtool::PopupSuchForm(0, edit->height(), edit, 0, QMaterial, byNumber ? QStringLiteral("MatNummer") : QStringLiteral("Name"), 5,
+                                 QStringLiteral("Es ist noch kein Material erfasst. Legen Sie es in der Materialverwaltung "
+                                                "(Menü „Module“) an.")))
         return;
     if (!QFehler->isEditing())
         QFehler->edit();
@@ -1178,12 +1313,26 @@ bool TFormFehler::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::FocusOut) {
         kit::Guarded(this, QStringLiteral("TFormFehler.EditExit"), [&] {
-            if (o == ui->EKunde)
+            // Leaving a company field for its picker, for Cancel or for another window is no
+            // leaving with a typed name.
+            const QWidget *to = QApplication::focusWidget();
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+            const bool toPicker = to == ui->BtnKunde || to == ui->BtnFirma || to == ui->BtnMatLieferant || to == ui->BtnAbbruch ||
+                                  (to && !isAncestorOf(to)) || reason == Qt::ActiveWindowFocusReason ||
+                                  reason == Qt::PopupFocusReason;
+            if (o == ui->EKunde) {
                 clearOnBlank(ui->EKunde, "KUNDEN_ID");
-            else if (o == ui->EFirma)
+                if (!toPicker)
+                    companyTyped(2);
+            } else if (o == ui->EFirma) {
                 clearOnBlank(ui->EFirma, "FIRMEN_ID");
-            else if (o == ui->EMatLieferant)
+                if (!toPicker)
+                    companyTyped(1);
+            } else if (o == ui->EMatLieferant) {
                 clearOnBlank(ui->EMatLieferant, "MAT_LIEFERANT_ID");
+                if (!toPicker)
+                    companyTyped(3);
+            }
             else if (o == ui->EArtikel)
                 clearOnBlank(ui->EArtikel, "ARTIKEL_ID");
             else if (o == ui->EFehleranzahl || o == ui->EArtikelanzahl || o == ui->EPreis || o == ui->EErledigtDatum) {
@@ -1250,31 +1399,35 @@ void TFormFehler::okClicked()
         if (m_pendingContact)
             return; // the insert failed and was reported; the contact stays pending
     }
-    if (isNull("FIRMEN_ID") && isNull("KUNDEN_ID") && isNull("MAT_LIEFERANT_ID")) {
-        QWidget *focus = m_fehlerTyp == 1 ? ui->EMatLieferant : m_fehlerTyp == 3 ? ui->EKunde : ui->EFirma;
-        fail(QStringLiteral("Bitte Firma eingeben"), focus);
-        return;
-    }
-    if (isNull("ARTIKEL_ID") && isNull("MATERIAL_ID")) {
-        fail(QStringLiteral("Bitte Artikel bzw. Material des Fehlers eingeben"), ui->EArtikel->isVisible() || m_fehlerTyp != 1 ? static_cast<QWidget *>(ui->EArtikel) : ui->EMaterial);
-        return;
-    }
-    if (kindText() != m_storedKinds)
+    // Every check runs; the user is told all that is missing at once, in the order of the checks,
+    // and the first missing field takes the focus.
+    QStringList missing;
+    QWidget *firstFocus = nullptr;
+    bool firstSwitches = true;
+    auto miss = [&](const QString &text, QWidget *focus, bool switchPage = true) {
+        missing << text;
+        if (!firstFocus) {
+            firstFocus = focus;
+            firstSwitches = switchPage;
+        }
+    };
+    if (isNull("FIRMEN_ID") && isNull("KUNDEN_ID") && isNull("MAT_LIEFERANT_ID"))
+        miss(QStringLiteral("Bitte Firma eingeben"), m_fehlerTyp == 1 ? ui->EMatLieferant : m_fehlerTyp == 3 ? ui->EKunde : ui->EFirma);
+    if (isNull("ARTIKEL_ID") && isNull("MATERIAL_ID"))
+        miss(QStringLiteral("Bitte Artikel bzw. Material des Fehlers eingeben"),
+             ui->EArtikel->isVisible() || m_fehlerTyp != 1 ? static_cast<QWidget *>(ui->EArtikel) : ui->EMaterial);
+    if (missing.isEmpty() && kindText() != m_storedKinds)
         SetFehlerArt();
-    if (ui->EFehler->text().trimmed().isEmpty()) {
-        fail(QStringLiteral("Bitte Fehlergruppe auswahlen"), ui->NBFehlerArt);
-        return;
-    }
-    if (m_fehlerTyp == 2 && QFehler->fieldByName(QStringLiteral("PANUMMER")).value().isNull()) {
-        fail(QStringLiteral("Bitte PA-Nummer eingeben"), ui->EPANummer);
-        return;
-    }
-    if (QFehler->fieldByName(QStringLiteral("FEHLERANZAHL")).value().toInt() == 0) {
-        fail(QStringLiteral("Bitte die Fehleranzahl eingeben"), ui->EFehleranzahl);
-        return;
-    }
-    if (QFehler->fieldByName(QStringLiteral("BESCHREIBUNG")).asString().trimmed().isEmpty()) {
-        fail(QStringLiteral("Bitte Beschreibung des Fehlers eingeben"), ui->EBeschreibung, false);
+    if (ui->EFehler->text().trimmed().isEmpty())
+        miss(QStringLiteral("Bitte Fehlergruppe auswahlen"), ui->NBFehlerArt);
+    if (m_fehlerTyp == 2 && QFehler->fieldByName(QStringLiteral("PANUMMER")).value().isNull())
+        miss(QStringLiteral("Bitte PA-Nummer eingeben"), ui->EPANummer);
+    if (QFehler->fieldByName(QStringLiteral("FEHLERANZAHL")).value().toInt() == 0)
+        miss(QStringLiteral("Bitte die Fehleranzahl eingeben"), ui->EFehleranzahl);
+    if (QFehler->fieldByName(QStringLiteral("BESCHREIBUNG")).asString().trimmed().isEmpty())
+        miss(QStringLiteral("Bitte Beschreibung des Fehlers eingeben"), ui->EBeschreibung, false);
+    if (!missing.isEmpty()) {
+        fail(missing.join(QLatin1Char('\n')), firstFocus, firstSwitches);
         return;
     }
     // A failing write or commit (another user saved this defect meanwhile, the server went away)
@@ -1288,6 +1441,10 @@ void TFormFehler::okClicked()
         if (!synced)
             return;
     }
+    // Cost rows, kinds or a contact written without a change of the row itself still go through
+    // the row's stamp: a second user's save of this defect meanwhile is refused, not overwritten.
+    if (WriteTr->isActive() && !QFehler->isEditing())
+        QFehler->edit();
     if (QFehler->isEditing())
         QFehler->post();
     if (WriteTr->isActive())

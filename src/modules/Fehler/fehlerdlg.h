@@ -3,8 +3,9 @@
 // dialog). The caller sets, in this order, CallerForm, the list of active defect kinds, FehlerTyp
 // and Fehler_ID, then runs ShowModal(); the result is 1 when the defect was saved and committed.
 //
-// Page "Fehlerdaten" edits the FEHLER row, its kinds (FE_ART, committed at once) and its cost rows
-// (FKOSTEN, held with the row in the dialog's write transaction until OK). A closed defect (status
+// Page "Fehlerdaten" edits the FEHLER row, its kinds (FE_ART) and its cost rows (FKOSTEN); all
+// three are held in the dialog's write transaction and committed together on OK, after the row's
+// stamp showed that nobody else saved the defect meanwhile. A closed defect (status
 // 20 and above) is read-only until the user sets an open status again.
 
 #include "host/shellware/tstrings.h"
@@ -108,7 +109,14 @@ private:
     void loadDefect();
     void readFactors();
     qint64 nextId(const char *generator);
+    struct CompanyTarget { const char *idField; const char *nameField; int firmenTyp; QLineEdit *edit; QWidget *next; };
+    CompanyTarget companyTarget(int tag) const;
+    void openCompanyList(int firmenTyp);
+    QString emptyCompanyListText(int firmenTyp);
     void companyPick(int tag);
+    void companyTyped(int tag);
+    void takeCompany(int tag);
+    void markRequired();
     void articlePick(bool byNumber, bool noFilter);
     void materialPick(bool byNumber, bool noFilter);
     void fillPersons();

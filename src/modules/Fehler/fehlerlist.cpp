@@ -234,6 +234,12 @@ void TFehlerVerwaltungForm::setFirmen_ID(qint64 id)
         return;
     const bool leaving = m_firmenId > 0 && id == 0;
     m_firmenId = id;
+    if (id > 0) {
+        // Company mode lists the company's defects of every type: the type filter is off and
+        // its combo hidden until the list leaves company mode.
+        ui->cbTyp->hide();
+        m_filter = -1;
+    }
     if (leaving) {
         if (m_filter < 0)
             ui->cbTyp->show();

@@ -60,6 +60,13 @@ db::Database *SharedDb()
     return Dm::DatenModul()->Database();
 }
 
+// Why the list of employees is empty, and what to do about it.
+const char *const kNoEmployees =
+    "Es ist noch kein Mitarbeiter erfasst. Als \u201EBearbeiter\u201C stehen die Personen vom Typ "
+    "\u201EMitarbeiter\u201C zur Wahl: Legen Sie in der Personenverwaltung (Men\u00FC \u201EModule\u201C) "
+    "eine Person mit diesem Typ an. Ihre \u201EFiliale\u201C ist eine Firma vom Firmentyp \u201EFiliale\u201C "
+    "(Firmenverwaltung).";
+
 } // namespace
 
 TNewFehlerDlg::TNewFehlerDlg(QWidget *parent)
@@ -83,7 +90,11 @@ TNewFehlerDlg::TNewFehlerDlg(QWidget *parent)
     kit::TimeEntryFilter::install(edZeit);
 
     connect(ui->cbBearbeiter, &TDropDownCombo::aboutToDropDown, this,
-            kit::Guard(this, "TNewFehlerDlg.cbBearbeiterDropDown", [this] { fillEmployees(); }));
+            kit::Guard(this, "TNewFehlerDlg.cbBearbeiterDropDown", [this] {
+                fillEmployees();
+                if (cbBearbeiter->count() == 0)
+                    Dialogs::message(this, QString::fromUtf8(kNoEmployees), Dialogs::Icon::Information);
+            }));
     connect(ui->btnKalender, &QToolButton::clicked, this, [this] {
         ShowDatePopup(ui->btnKalender, edFehlerAm, [this] {
             if (edZeit->text().trimmed().isEmpty())
@@ -152,6 +163,8 @@ void TNewFehlerDlg::fillEmployees()
     for (const auto &r : rows)
         cbBearbeiter->addItem(r.first, r.second);
     cbBearbeiter->setCurrentIndex(chosen.isValid() ? cbBearbeiter->findData(chosen) : -1);
+    cbBearbeiter->setPlaceholderText(rows.isEmpty() ? QStringLiteral("(noch kein Mitarbeiter erfasst)") : QString());
+    cbBearbeiter->setToolTip(rows.isEmpty() ? QString::fromUtf8(kNoEmployees) : QString());
 }
 
 bool TNewFehlerDlg::checkInput()
@@ -165,7 +178,8 @@ bool TNewFehlerDlg::checkInput()
     const Check checks[] = {
         {edFehlerAm->text().trimmed().isEmpty(), edFehlerAm,
          "Sie müssen den Zeitpunkt der Fehlerentdeckung festlegen"},
-        {cbBearbeiter->currentIndex() < 0, cbBearbeiter, "Wählen Sie die Person welche den Fehler entdeckt hat"},
+        {cbBearbeiter->currentIndex() < 0, cbBearbeiter,
+         cbBearbeiter->count() == 0 ? kNoEmployees : "Wählen Sie die Person welche den Fehler entdeckt hat"},
         {cbFehlerTyp->currentIndex() < 0, cbFehlerTyp, "Sie müssen einen Fehlertyp auswählen"},
     };
     for (const Check &c : checks)
@@ -198,8 +212,13 @@ void TNewFehlerDlg::insertDefect()
     const QDateTime fehlerDatum = QDateTime(day, QTime(0, 0)).addSecs(qint64(*minutes) * 60);
 
     const int typ = fehlerTyp();
-    const Party party = m_firmenId > 0 ? PartyOfCompanyType(m_firmenTyp) : PartyOfDefectType(typ);
-    const QVariant firma = m_firmenId > 0 ? QVariant(m_firmenId) : QVariant();
+    // A company of a type that names no party (the own company, a branch, a type of the
+    // administrator's) takes the part that the chosen defect type gives it, so it is not lost.
+    // A company that no longer exists is no company: only the flag of the defect type is set.
+    const bool known = m_firmenId > 0 && m_firmenTyp >= 0;
+    const Party byCompany = known ? PartyOfCompanyType(m_firmenTyp) : Party::None;
+    const Party party = byCompany != Party::None ? byCompany : PartyOfDefectType(typ);
+    const QVariant firma = known ? QVariant(m_firmenId) : QVariant();
     auto companyOf = [&](Party p) { return party == p ? firma : QVariant(); };
     auto flagOf = [&](Party p) { return party == p ? 1 : 0; };
 

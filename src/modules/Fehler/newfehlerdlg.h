@@ -23,7 +23,9 @@ public:
     void showPopup() override
     {
         emit aboutToDropDown();
-        QComboBox::showPopup();
+        // An empty list has said why it is empty; an empty drop-down would say nothing.
+        if (count() > 0)
+            QComboBox::showPopup();
     }
 
 signals:

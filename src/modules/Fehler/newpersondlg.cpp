@@ -168,6 +168,18 @@ void TNewPersonDlg::okClick()
                              Dialogs::Icon::Critical);
             return;
         }
+    // An impossible date of birth ("31.02.1970") is refused naming the field, as the defect
+    // dialog refuses its dates; the dialog stays open with everything typed.
+    QDate geboren;
+    if (m_record && m_record->typ == 2 && !edGeboren->text().trimmed().isEmpty()) {
+        try {
+            geboren = kit::DateFieldSetter(QStringLiteral("Geboren am"))(edGeboren->text()).toDate();
+        } catch (...) {
+            edGeboren->setFocus();
+            edGeboren->selectAll();
+            throw;
+        }
+    }
     if (m_record) {
         TNewPerson &p = *m_record;
         p.nachname = Capitalised(edNachname->text());
@@ -178,7 +190,7 @@ void TNewPersonDlg::okClick()
         p.ort = Capitalised(edOrt->text());
         p.strasse = Capitalised(edStrasse->text());
         p.telefon1 = edTelefon->text().trimmed();
-        p.geboren = p.typ == 2 ? kit::ParseGermanDate(edGeboren->text().trimmed()) : QDate();
+        p.geboren = p.typ == 2 ? geboren : QDate();
         p.pending = true;
     }
     closeModal(1);

@@ -203,8 +203,10 @@ QStringList TNotizVerwaltungForm::FilterLines() const
     if (filterDown()) {
         if (FiFlags > 0)
             lines << QStringLiteral(" and ( F_BIN_AND( N.FLAG, %1) > 0) ").arg(FiFlags);
+        // The company's notes are those of every defect it is in: as article supplier, as
+        // customer or as material supplier.
         if (m_firmenId > 0)
-            lines << QStringLiteral(" and  F.Firmen_ID = %1 ").arg(m_firmenId);
+            lines << QStringLiteral(" and  (F.Firmen_ID = %1 or F.Kunden_ID = %1 or F.Mat_Lieferant_ID = %1) ").arg(m_firmenId);
         if (FiMitarbeiter_ID > 0)
             lines << QStringLiteral(" and  N.PersonalID = %1 ").arg(FiMitarbeiter_ID);
     }
