@@ -1,13 +1,16 @@
 #include "screenshots.h"
 
+#include "guideshots.h"
 #include "mainwindow.h"
 #include "systemeinstellung.h"
 
 #include "host/recordware/datenmodul.h"
+#include "host/shellware/dialogs.h"
 #include "host/shellware/modinfo.h"
 
 #include <QApplication>
 #include <QDir>
+#include <cstdio>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -62,6 +65,9 @@ QString safeName(const QString &s)
 void TakeScreenshots(MainWindow *window, const QString &dirPath)
 {
     QDir().mkpath(dirPath);
+    // Nobody sits at a picture run: every message and question a window asks on the way is
+    // answered with Cancel and written to standard error.
+    Dialogs::setScripted(true, [](const QString &what) { fprintf(stderr, "%s\n", qPrintable(what)); });
     auto run = std::make_shared<Run>();
     run->w = window;
     run->dir = QDir(dirPath);
@@ -115,7 +121,13 @@ void TakeScreenshots(MainWindow *window, const QString &dirPath)
         });
         r->steps.push_back([w]() { w->tileWindows(); });
         r->steps.push_back([r, w]() { w->grab().save(r->dir.filePath(QStringLiteral("nebeneinander.png"))); });
+        r->steps.push_back([w]() {
+            for (QMdiSubWindow *sw : w->mdiArea()->subWindowList())
+                sw->close();
+        });
     }
+    // The pictures of the users' guide.
+    AddGuideShots(w, dirPath, r->steps);
     QTimer::singleShot(300, w, [run]() { run->next(run); });
 }
 
