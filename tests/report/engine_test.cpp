@@ -350,3 +350,53 @@ TEST(ReportEngine, WhatLiesBelowAGrowingMemoMovesDownWithIt)
     EXPECT_EQ(t.indexOf(QStringLiteral("Name 0-0")), below + 1);
     EXPECT_LT(below + 1, int(t.indexOf(QStringLiteral("Daneben"), below)));
 }
+
+TEST(ReportEngine, AGroupGoingOnOverAPageBreakRepeatsItsHeaderWithTheCaptions)
+{
+    // Group 0 runs over three pages, group 1 starts in the middle of the last one. The group
+    // header holds the group's name and the column captions.
+    auto layout = [](bool reprint) {
+        Report r = listLayout();
+        r.bands.erase(r.bands.begin() + 1);   // no page header: the captions are the group's
+        Band header = band(BandKind::GroupHeader, 12,
+                           {field(QStringLiteral("GRP"), 0, 1, 40, QStringLiteral("Gruppe 0")),
+                            label(QStringLiteral("Spalte Name"), 0, 6), label(QStringLiteral("Spalte Text"), 60, 6)},
+                           QStringLiteral("GRP"));
+        header.reprintOnNewPage = reprint;
+        r.bands.insert(r.bands.begin() + 1, header);
+        return r;
+    };
+    MemoryPipeline data({QStringLiteral("GRP"), QStringLiteral("NAME"), QStringLiteral("TEXT")});
+    for (int i = 0; i < 120; ++i)
+        data.addRow({0, QStringLiteral("Name 0-%1").arg(i), QString()});
+    for (int i = 0; i < 5; ++i)
+        data.addRow({1, QStringLiteral("Name 1-%1").arg(i), QString()});
+    Document doc(layout(true), &data);
+    const Pdf pdf = writeAndRead(doc);
+    ASSERT_EQ(pdf.pages, 3);
+    const QRegularExpression captions(QStringLiteral("Spalte Name\\s+Spalte Text"));
+    for (int i = 0; i < pdf.pages; ++i) {
+        const QString &page = pdf.pageText[i];
+        SCOPED_TRACE(page.toStdString());
+        // Group 0 at the top of every page, once, its captions before the first row of the page.
+        EXPECT_EQ(page.count(QStringLiteral("Gruppe 0")), 1) << i;
+        const qsizetype firstRow = page.indexOf(QStringLiteral("Name 0-"));
+        ASSERT_GE(firstRow, 0);
+        const QRegularExpressionMatch m = captions.match(page);
+        ASSERT_TRUE(m.hasMatch()) << i;
+        EXPECT_LT(page.indexOf(QStringLiteral("Gruppe 0")), m.capturedStart());
+        EXPECT_LT(m.capturedEnd(), firstRow);
+    }
+    // Group 1 starts on the last page with its own header, printed once; no row is printed twice.
+    EXPECT_EQ(pdf.pageText[2].count(QStringLiteral("Gruppe 1")), 1);
+    EXPECT_EQ(pdf.pageText[2].count(captions), 2);
+    const QString all = pdf.pageText.join(QString());
+    for (int i = 0; i < 120; i += 17)
+        EXPECT_EQ(all.count(QStringLiteral("Name 0-%1\n").arg(i)), 1) << i;
+
+    // Without the setting the header stands only where its group starts.
+    Document plain(layout(false), &data);
+    const Pdf once = writeAndRead(plain);
+    ASSERT_EQ(once.pages, 3);
+    EXPECT_FALSE(once.pageText[1].contains(QStringLiteral("Spalte Name")));
+}

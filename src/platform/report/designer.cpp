@@ -1570,6 +1570,15 @@ void DesignerDialog::Impl::addBandRows(QFormLayout *form, Band &b)
                          [this](bool v) { editBand([&](Band &band) { band.startOnNewPage = v; }); });
         form->addRow(QString(), newPage);
     }
+    if (b.kind == BandKind::GroupHeader) {
+        auto *reprint = checkBox(QStringLiteral("propReprintOnNewPage"), QStringLiteral("auf Folgeseiten wiederholen"),
+                                 b.reprintOnNewPage);
+        reprint->setToolTip(QStringLiteral("Geht die Gruppe über einen Seitenwechsel weiter, wird ihr Kopf "
+                                           "oben auf der neuen Seite wiederholt (z. B. die Spaltenüberschriften)."));
+        QObject::connect(reprint, &QCheckBox::toggled, q,
+                         [this](bool v) { editBand([&](Band &band) { band.reprintOnNewPage = v; }); });
+        form->addRow(QString(), reprint);
+    }
     auto *count = new QLabel(QStringLiteral("%1 Elemente").arg(b.elements.size()));
     count->setObjectName(QStringLiteral("propElementCount"));
     form->addRow(QStringLiteral("Inhalt:"), count);

@@ -133,7 +133,8 @@ QJsonObject bandJson(const Band &b)
         elements.append(elementJson(e));
     return QJsonObject{{"kind", nameOf(kBandKinds, b.kind)}, {"height", b.height},
                        {"breakField", b.breakField},         {"keepTogether", b.keepTogether},
-                       {"startOnNewPage", b.startOnNewPage}, {"elements", elements}};
+                       {"startOnNewPage", b.startOnNewPage}, {"reprintOnNewPage", b.reprintOnNewPage},
+                       {"elements", elements}};
 }
 
 QJsonObject reportJson(const Report &r)
@@ -405,6 +406,7 @@ private:
         b.breakField = text(o, where, "breakField", b.breakField);
         b.keepTogether = flag(o, where, "keepTogether", b.keepTogether);
         b.startOnNewPage = flag(o, where, "startOnNewPage", b.startOnNewPage);
+        b.reprintOnNewPage = flag(o, where, "reprintOnNewPage", b.reprintOnNewPage);
         if ((b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter) && b.breakField.isEmpty())
             refuse(damaged(QStringLiteral("„%1“ fehlt.").arg(path(where, "breakField"))));
         const QJsonArray a = array(o, where, "elements", kMaxElementsPerBand);
