@@ -134,7 +134,7 @@ TEST(ReportFormat, NumbersAndDates)
         {QStringLiteral("abc"), QStringLiteral("#0.00"), QStringLiteral("abc")},
         {QVariant(), QStringLiteral("#0.00"), QString()},
         {t, QStringLiteral("dd.mm.yyyy"), QStringLiteral("07.03.2026")},
-        {t, QStringLiteral("dd/mm/yyyy hh:nn"), QStringLiteral("07/03/2026 09:05")},
+        {t, QStringLiteral("dd/mm/yyyy hh:nn"), QStringLiteral("07.03.2026 09:05")},
         {t, QStringLiteral("hh:mm:ss"), QStringLiteral("09:05:04")},
         {t, QStringLiteral("d. mmmm yyyy"), QStringLiteral("7. März 2026")},
         {t, QString(), QStringLiteral("07.03.2026 09:05")},
@@ -142,6 +142,50 @@ TEST(ReportFormat, NumbersAndDates)
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatValue(c.value, c.format), c.expected) << c.format.toStdString();
+}
+
+// Display formats in the notation of the office programs, read as under a German locale: "/" the
+// date separator, ":" the time separator, "nn" minutes, a 12-hour marker gives 24-hour German time.
+// The machine's locale does not matter.
+TEST(ReportFormat, DatesAndTimesAreGermanWhateverTheNotationAndTheMachine)
+{
+    const QLocale machine;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QDateTime noon(QDate(2026, 12, 13), QTime(12, 11, 5, 42));
+    const QDateTime evening(QDate(2026, 12, 13), QTime(21, 7, 0));
+    const QDateTime midnight(QDate(2026, 3, 1), QTime(0, 0));
+    const struct
+    {
+        QDateTime value;
+        const char *format, *expected;
+    } cases[] = {
+        {noon, "dd/mm/yyyy hh:nn", "13.12.2026 12:11"},
+        {noon, "dd/mm/yyyy", "13.12.2026"},
+        {noon, "d/m/yy", "13.12.26"},
+        {noon, "hh:nn:ss", "12:11:05"},
+        {noon, "hh:mm", "12:11"},
+        {noon, "hh:nn:ss.zzz", "12:11:05.042"},
+        {evening, "hh:mm AMPM", "21:07"},
+        {evening, "h:nn am/pm", "21:07"},
+        {evening, "hh:nn a/p", "21:07"},
+        {evening, "dd/mm/yyyy hh:nn AMPM \"Uhr\"", "13.12.2026 21:07 Uhr"},
+        {evening, "c", "13.12.2026 21:07:00"},
+        {midnight, "c", "01.03.2026"},
+        {evening, "ddddd", "13.12.2026"},
+        {evening, "dddddd", "Sonntag, 13. Dezember 2026"},
+        {evening, "t", "21:07"},
+        {evening, "tt", "21:07:00"},
+        {evening, "dddd, d. mmmm yyyy", "Sonntag, 13. Dezember 2026"},
+        {evening, "'Stand:' dd/mm/yyyy", "Stand: 13.12.2026"},
+        {evening, "yyyy-mm-dd", "2026-12-13"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FormatDateTime(c.value, QString::fromLatin1(c.format)), QString::fromUtf8(c.expected)) << c.format;
+        EXPECT_EQ(FormatValue(c.value, QString::fromLatin1(c.format)), QString::fromUtf8(c.expected)) << c.format;
+    }
+    EXPECT_EQ(FormatValue(QDate(2026, 12, 13), QStringLiteral("dd/mm/yyyy")), QStringLiteral("13.12.2026"));
+    EXPECT_EQ(FormatValue(QTime(21, 7), QStringLiteral("hh:nn AMPM")), QStringLiteral("21:07"));
+    QLocale::setDefault(machine);
 }
 
 TEST(ReportEngine, PagesCountedInTheFooterAndHeadersRepeated)
