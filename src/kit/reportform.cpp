@@ -102,26 +102,39 @@ void DesignReport(TReportModuleInfo *rmi, report::TppReport *rep, const QString 
 {
     if (!rep)
         return;
+    // The layout becomes the report's and goes to its template file; the German reason when not.
+    const auto save = [&](const report::Report &layout) -> QString {
+        rep->setLayout(layout);
+        try {
+            const QString path = ReportTemplatePath(folder, name);
+            const QString dir = QFileInfo(path).absolutePath();
+            if (!QDir().mkpath(dir))
+                return QStringLiteral("Der Ordner \u201E%1\u201C kann nicht angelegt werden.").arg(QDir::toNativeSeparators(dir));
+            rep->setTemplateFileName(path);
+            const QString error = rep->saveToFile();
+            if (!error.isEmpty())
+                return error;
+        } catch (const std::exception &e) {
+            return QString::fromStdString(e.what());
+        }
+        SetupDevice(rep, rmi ? rmi->GetDevice() : nullptr);
+        return QString();
+    };
     // On the stack: the designer goes in every case, also when saving fails.
     report::DesignerDialog designer(rep->layout(), fields, std::move(preview), QApplication::activeWindow());
+    designer.setSaveFunction(save);
     designer.exec();
     if (!designer.modified())
-        return;
+        return;   // untouched, or saved with "Speichern" as it stands
     const int answer = Systools::MsgBox({QStringLiteral("Vorlage speichern ?"), 3, 3});
     // No and cancel keep the changed layout for this run; the next LoadReport of an existing file
     // replaces it.
     rep->setLayout(designer.report());
     if (answer != 6)
         return;
-    const QString path = ReportTemplatePath(folder, name);
-    const QString dir = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(dir))
-        fail(QStringLiteral("Der Ordner \u201E%1\u201C kann nicht angelegt werden.").arg(QDir::toNativeSeparators(dir)));
-    rep->setTemplateFileName(path);
-    const QString error = rep->saveToFile();
+    const QString error = save(designer.report());
     if (!error.isEmpty())
         fail(error);
-    SetupDevice(rep, rmi ? rmi->GetDevice() : nullptr);
 }
 
 void SetupDevice(QObject *report, QObject *device)

@@ -30,7 +30,14 @@ std::function<QString(const QVariant &)> formatter(const QString &format)
         };
     if (format == QLatin1String("time"))
         return [](const QVariant &v) { return v.isNull() ? QString() : v.toTime().toString(QStringLiteral("HH:mm")); };
-    return [format](const QVariant &v) { return FormatNumber(v, format); };
+    // A date or time column shown through a pattern such as "dd/mm/yyyy hh:nn" ("/" and ":" the
+    // German separators); every other column through a number format.
+    return [format](const QVariant &v) {
+        const int type = v.typeId();
+        if (type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime)
+            return report::FormatValue(v, format);
+        return FormatNumber(v, format);
+    };
 }
 
 std::function<QVariant(const QString &)> lookupSetter(const TStrings *list)

@@ -7,7 +7,9 @@
 //   lookup   a lookup list the form registers under this name: the combo box shows its texts and
 //            stores its IDs; the column's display text is the list's text
 //   format   how the column is shown: "date" (dd.MM.yyyy), "datetime" (dd.MM.yyyy HH:mm), "time"
-//            (HH:mm), or a number format such as "#0.00", "#,##0.00 €", "0"
+//            (HH:mm), a number format such as "#0.00", "#,##0.00 €", "0", or for a date or time
+//            column a pattern as the reports write it ("dd/mm/yyyy hh:nn" shows 13.12.2026 12:11,
+//            see platform/report/format.h)
 //   input    the input rule of a line edit: "Land", "Plz", "Telefon", "TelefonBlank", "Bank" or
 //            "Datum", followed by any of the words "colon" (a date takes ":" too), "clear" (Delete
 //            empties a date), "germany" (an empty country is Germany for "Plz"); "Datum" also

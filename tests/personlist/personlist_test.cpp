@@ -294,8 +294,10 @@ TEST_F(PersonListTest, TheFooterShowsPrintTimeAndUser)
         setFormat(format);
         const QString text = exportPdf();
         const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("(\\d\\d)/(\\d\\d)/(\\d{4}) (\\d\\d):(\\d\\d) chefin")).match(text);
+            QRegularExpression(QStringLiteral("(\\d\\d)\\.(\\d\\d)\\.(\\d{4}) (\\d\\d):(\\d\\d) chefin")).match(text);
+        // The layout's "dd/mm/yyyy hh:nn" is the German date with points, never with slashes.
         ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d/\\d")))) << text.toStdString();
         const QDateTime printed(QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()),
                                 QTime(m.captured(4).toInt(), m.captured(5).toInt()));
         EXPECT_LE(qAbs(printed.secsTo(QDateTime::currentDateTime())), 180);

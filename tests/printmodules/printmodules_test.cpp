@@ -28,6 +28,7 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -393,6 +394,69 @@ TEST_F(PrintModulesTest, SupplierAndBillOfMaterialsReportsHaveTemplatesOfTheirOw
         // A report keeps a loaded layout until the next template replaces it: start afresh.
         for (TWin95Form *f : std::exchange(m_forms, {}))
             Modinfo::DestroyForm(f);
+    }
+}
+
+TEST_F(PrintModulesTest, AGroupGoingOnToTheNextPageRepeatsItsSubjectAndColumnCaptions)
+{
+    // 70 rows in one group of every list: materials of "Lieferant Nord" that are all in the bill
+    // of materials of "Jacke", articles made of "Baumwolle, fein" that "Kunde Alpha" buys, and
+    // customers of "Jacke".
+    {
+        db::Transaction tr(&m_db->db(), db::Transaction::writeParams());
+        tr.start();
+        db::Query q(&m_db->db(), &tr);
+        auto run = [&](const QString &sql) {
+            q.setSql(sql);
+            q.exec();
+        };
+        for (int i = 0; i < 70; ++i) {
+            run(QStringLiteral("insert into MATERIAL (ID, NAME1, MATNUMMER, VARBEZ, LIEFERER_ID) values (%1, 'Viskose %2', 'V-%2', 'glatt', 101)")
+                    .arg(1000 + i).arg(i, 2, 10, QLatin1Char('0')));
+            run(QStringLiteral("insert into STLISTE (ARTIKEL_ID, MATERIAL_ID, POS) values (21, %1, %2)").arg(1000 + i).arg(10 + i));
+            run(QStringLiteral("insert into ARTIKEL (ID, BEZEICHNUNG, DIZEVAVO, FARBE_ID, AKTIV) values (%1, 'Modell %2', 'M-%2', 901, 1)")
+                    .arg(2000 + i).arg(i, 2, 10, QLatin1Char('0')));
+            run(QStringLiteral("insert into STLISTE (ARTIKEL_ID, MATERIAL_ID, POS) values (%1, 11, 1)").arg(2000 + i));
+            run(QStringLiteral("insert into PREISE (ARTIKEL_ID, KUNDEN_ID, PREIS, AKTIV) values (%1, 201, 10, 1)").arg(2000 + i));
+            run(QStringLiteral("insert into FIRMEN (ID, BEZEICHNUNG, TYP) values (%1, 'Abnehmer %2', 3)")
+                    .arg(3000 + i).arg(i, 2, 10, QLatin1Char('0')));
+            run(QStringLiteral("insert into PREISE (ARTIKEL_ID, KUNDEN_ID, PREIS, AKTIV) values (21, %1, 20, 1)").arg(3000 + i));
+        }
+        tr.commit();
+    }
+    struct Case
+    {
+        const char *cls;
+        qint64 select;
+        const char *subject, *captions, *lastRow;
+    };
+    const Case cases[] = {
+        {"TStoffpostenForm", 11, "Baumwolle, fein", "Artikel\\s+MaterialNummer\\s+Farbe", "Modell 69"},
+        {"TBetriebsstoffForm", 101, "Lieferant Nord", "Artikel\\s+MaterialNummer\\s+Variantenbezeichnung", "Viskose 69"},
+        {"TKundenpostendruckForm", 21, "Jacke", "Kunde\\s+Preis\\s+Vertreter", "Abnehmer 69"},
+        {"TBetriebspostendruckForm", 201, "Kunde Alpha", "Artikel\\s+VeloraNummer\\s+Preis\\s+Farbe", "Modell 69"},
+        {"TGliederungsdruckForm", 21, "Jacke", "Materialbezeichnung\\s+MaterialNummer\\s+Position", "Viskose 69"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cls);
+        const QString cls = QString::fromLatin1(c.cls);
+        exportPdf(cls, c.select);
+        const QString pdf = QDir(m_home.path()).filePath(cls + QStringLiteral(".pdf"));
+        const int pages = testing_fd::pdfPageCount(pdf);
+        ASSERT_GE(pages, 2);
+        const QRegularExpression captions(QString::fromLatin1(c.captions));
+        for (int page = 1; page <= pages; ++page) {
+            const QString text = pdfText(pdf, page);
+            SCOPED_TRACE(text.toStdString());
+            // The subject, then the captions, once at the top of the page, before any row.
+            const qsizetype subject = text.indexOf(QString::fromUtf8(c.subject));
+            const QRegularExpressionMatch m = captions.match(text);
+            ASSERT_GE(subject, 0) << page;
+            ASSERT_TRUE(m.hasMatch()) << page;
+            EXPECT_LT(subject, m.capturedStart()) << page;
+            EXPECT_EQ(text.count(captions), 1) << page;
+        }
+        EXPECT_EQ(pdfText(pdf).count(QString::fromLatin1(c.lastRow)), 1);   // no row printed twice
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/report/designer.h"
 #include "platform/report/document.h"
 #include "platform/report/pipeline.h"
+#include "platform/report/template.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,9 +14,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <cmath>
@@ -199,6 +203,14 @@ void drag(QWidget *canvas, QPoint from, QPoint to)
         QApplication::sendEvent(canvas, &move);
     }
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+}
+
+// A box of the property editor as it is shown now (the editor is built anew for each selection).
+template <class T>
+T *shownProperty(DesignerDialog &dlg, const char *name)
+{
+    QWidget *shown = dlg.findChild<QScrollArea *>(QStringLiteral("propertiesScroll"))->widget();
+    return shown ? shown->findChild<T *>(QString::fromLatin1(name)) : nullptr;
 }
 
 double snapped(double mm)
@@ -447,6 +459,107 @@ TEST(Designer, PreviewLaysOutOnlyThePagesShown)
     EXPECT_LE(probe.last->pagesKnown(), 3);
 }
 
+TEST(Designer, OpensInsideTheScreenWithItsCloseButtonInSight)
+{
+    DesignerDialog dlg(personList(), kFields, {});
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QRect area = dlg.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(dlg.frameGeometry())) << area.width() << "x" << area.height() << " "
+                                                     << dlg.frameGeometry().width() << "x" << dlg.frameGeometry().height();
+    QPushButton *close = nullptr;
+    for (QPushButton *b : dlg.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Schließen"))
+            close = b;
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_TRUE(area.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
+}
+
+TEST(Designer, UndoRedoAndSaveWithTheKeys)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("PersonenL.RTM"));
+    int saves = 0;
+    const Report input = personList();
+    DesignerDialog dlg(input, kFields, {});
+    dlg.setSaveFunction([&](const Report &layout) {
+        ++saves;
+        return WriteTemplate(layout, file);
+    });
+    showDialog(dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    auto *canvas = dlg.findChild<QWidget *>(QStringLiteral("canvas"));
+    ASSERT_TRUE(canvas);
+    const int detail = bandIndex(input, BandKind::Detail);
+    auto element = [&] { return dlg.report().bands[size_t(detail)].elements[1]; };
+    const Element start = element();
+
+    // Click the element, then two arrow keys (two steps), then a drag (one step).
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, dlg.elementRect(detail, 1).center());
+    ASSERT_EQ(dlg.selectedElement(), 1);
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(element().x, start.x + 1.0);
+    const QRect box = dlg.elementRect(detail, 1);
+    drag(canvas, box.center(), box.center() + QPoint(30, 0));
+    const double dragged = element().x;
+    EXPECT_DOUBLE_EQ(dragged, start.x + 1.0 + 10.0);
+
+    // A property: bold, ticked with the mouse.
+    auto *bold = shownProperty<QCheckBox>(dlg, "propBold");
+    ASSERT_TRUE(bold);
+    QTest::mouseClick(bold, Qt::LeftButton, {}, QPoint(8, bold->height() / 2));
+    EXPECT_TRUE(element().font.bold);
+
+    // Strg+Z walks back step by step, Strg+Y forward again.
+    canvas->setFocus();
+    const auto undo = [&] { QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier); };
+    const auto redo = [&] { QTest::keyClick(canvas, Qt::Key_Y, Qt::ControlModifier); };
+    undo();
+    EXPECT_FALSE(element().font.bold);
+    EXPECT_DOUBLE_EQ(element().x, dragged);
+    EXPECT_FALSE(shownProperty<QCheckBox>(dlg, "propBold")->isChecked());   // the editor follows
+    undo();
+    EXPECT_DOUBLE_EQ(element().x, start.x + 1.0);
+    undo();
+    EXPECT_DOUBLE_EQ(element().x, start.x + 0.5);
+    undo();
+    EXPECT_TRUE(element() == start);
+    EXPECT_FALSE(dlg.modified());
+    undo();   // nothing left: stays
+    EXPECT_TRUE(dlg.report() == input);
+    redo();
+    redo();
+    redo();
+    EXPECT_DOUBLE_EQ(element().x, dragged);
+    EXPECT_FALSE(element().font.bold);
+    redo();
+    EXPECT_TRUE(element().font.bold);
+    EXPECT_DOUBLE_EQ(shownProperty<QDoubleSpinBox>(dlg, "propX")->value(), dragged);
+
+    // Strg+S saves the layout as it stands; the file reads back as the same layout.
+    EXPECT_TRUE(dlg.modified());
+    QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);
+    const ReadResult saved = ReadTemplate(file);
+    ASSERT_TRUE(saved) << saved.error.toStdString();
+    EXPECT_TRUE(*saved.report == dlg.report());
+    EXPECT_TRUE(saved.report->bands[size_t(detail)].elements[1].font.bold);
+    EXPECT_FALSE(dlg.modified());
+    EXPECT_EQ(dlg.findChild<QLabel *>(QStringLiteral("status"))->text(), QStringLiteral("Die Vorlage ist gespeichert."));
+
+    // A failed save (here with the button) says why in the dialog and leaves the layout modified.
+    QTest::keyClick(canvas, Qt::Key_Left);
+    dlg.setSaveFunction([](const Report &) { return QStringLiteral("Die Vorlage „x“ kann nicht gespeichert werden: Zugriff verweigert."); });
+    auto *saveButton = dlg.findChild<QPushButton *>(QStringLiteral("speichern"));
+    ASSERT_TRUE(saveButton && saveButton->isEnabled());
+    QTest::mouseClick(saveButton, Qt::LeftButton);
+    EXPECT_TRUE(dlg.modified());
+    EXPECT_EQ(dlg.findChild<QLabel *>(QStringLiteral("status"))->text(),
+              QStringLiteral("Die Vorlage „x“ kann nicht gespeichert werden: Zugriff verweigert."));
+}
+
 // Screenshots of the designer and its preview for a look by eye (FD_DESIGNER_SHOTS=folder).
 TEST(Designer, Screenshots)
 {
@@ -456,10 +569,13 @@ TEST(Designer, Screenshots)
     QDir().mkpath(folder);
     PreviewProbe probe;
     DesignerDialog dlg(personList(), kFields, probe.factory());
-    showDialog(dlg);
+    dlg.show();   // at the size it chooses for the screen
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.selectElement(bandIndex(dlg.report(), BandKind::Detail), 1);
     QTest::qWait(50);
     EXPECT_TRUE(dlg.grab().save(folder + QStringLiteral("/designer.png")));
+    // The whole screen, with the window manager's frame, to see that the designer fits.
+    EXPECT_TRUE(dlg.screen()->grabWindow(0).save(folder + QStringLiteral("/designer_screen.png")));
     dlg.findChild<QTabWidget *>(QStringLiteral("tabs"))->setCurrentIndex(1);
     QTest::qWait(50);
     EXPECT_TRUE(dlg.grab().save(folder + QStringLiteral("/designer_preview.png")));

@@ -134,7 +134,7 @@ TEST(ReportFormat, NumbersAndDates)
         {QStringLiteral("abc"), QStringLiteral("#0.00"), QStringLiteral("abc")},
         {QVariant(), QStringLiteral("#0.00"), QString()},
         {t, QStringLiteral("dd.mm.yyyy"), QStringLiteral("07.03.2026")},
-        {t, QStringLiteral("dd/mm/yyyy hh:nn"), QStringLiteral("07/03/2026 09:05")},
+        {t, QStringLiteral("dd/mm/yyyy hh:nn"), QStringLiteral("07.03.2026 09:05")},
         {t, QStringLiteral("hh:mm:ss"), QStringLiteral("09:05:04")},
         {t, QStringLiteral("d. mmmm yyyy"), QStringLiteral("7. März 2026")},
         {t, QString(), QStringLiteral("07.03.2026 09:05")},
@@ -142,6 +142,50 @@ TEST(ReportFormat, NumbersAndDates)
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatValue(c.value, c.format), c.expected) << c.format.toStdString();
+}
+
+// Display formats in the notation of the office programs, read as under a German locale: "/" the
+// date separator, ":" the time separator, "nn" minutes, a 12-hour marker gives 24-hour German time.
+// The machine's locale does not matter.
+TEST(ReportFormat, DatesAndTimesAreGermanWhateverTheNotationAndTheMachine)
+{
+    const QLocale machine;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QDateTime noon(QDate(2026, 12, 13), QTime(12, 11, 5, 42));
+    const QDateTime evening(QDate(2026, 12, 13), QTime(21, 7, 0));
+    const QDateTime midnight(QDate(2026, 3, 1), QTime(0, 0));
+    const struct
+    {
+        QDateTime value;
+        const char *format, *expected;
+    } cases[] = {
+        {noon, "dd/mm/yyyy hh:nn", "13.12.2026 12:11"},
+        {noon, "dd/mm/yyyy", "13.12.2026"},
+        {noon, "d/m/yy", "13.12.26"},
+        {noon, "hh:nn:ss", "12:11:05"},
+        {noon, "hh:mm", "12:11"},
+        {noon, "hh:nn:ss.zzz", "12:11:05.042"},
+        {evening, "hh:mm AMPM", "21:07"},
+        {evening, "h:nn am/pm", "21:07"},
+        {evening, "hh:nn a/p", "21:07"},
+        {evening, "dd/mm/yyyy hh:nn AMPM \"Uhr\"", "13.12.2026 21:07 Uhr"},
+        {evening, "c", "13.12.2026 21:07:00"},
+        {midnight, "c", "01.03.2026"},
+        {evening, "ddddd", "13.12.2026"},
+        {evening, "dddddd", "Sonntag, 13. Dezember 2026"},
+        {evening, "t", "21:07"},
+        {evening, "tt", "21:07:00"},
+        {evening, "dddd, d. mmmm yyyy", "Sonntag, 13. Dezember 2026"},
+        {evening, "'Stand:' dd/mm/yyyy", "Stand: 13.12.2026"},
+        {evening, "yyyy-mm-dd", "2026-12-13"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FormatDateTime(c.value, QString::fromLatin1(c.format)), QString::fromUtf8(c.expected)) << c.format;
+        EXPECT_EQ(FormatValue(c.value, QString::fromLatin1(c.format)), QString::fromUtf8(c.expected)) << c.format;
+    }
+    EXPECT_EQ(FormatValue(QDate(2026, 12, 13), QStringLiteral("dd/mm/yyyy")), QStringLiteral("13.12.2026"));
+    EXPECT_EQ(FormatValue(QTime(21, 7), QStringLiteral("hh:nn AMPM")), QStringLiteral("21:07"));
+    QLocale::setDefault(machine);
 }
 
 TEST(ReportEngine, PagesCountedInTheFooterAndHeadersRepeated)
@@ -349,4 +393,54 @@ TEST(ReportEngine, WhatLiesBelowAGrowingMemoMovesDownWithIt)
     EXPECT_GT(below, last);
     EXPECT_EQ(t.indexOf(QStringLiteral("Name 0-0")), below + 1);
     EXPECT_LT(below + 1, int(t.indexOf(QStringLiteral("Daneben"), below)));
+}
+
+TEST(ReportEngine, AGroupGoingOnOverAPageBreakRepeatsItsHeaderWithTheCaptions)
+{
+    // Group 0 runs over three pages, group 1 starts in the middle of the last one. The group
+    // header holds the group's name and the column captions.
+    auto layout = [](bool reprint) {
+        Report r = listLayout();
+        r.bands.erase(r.bands.begin() + 1);   // no page header: the captions are the group's
+        Band header = band(BandKind::GroupHeader, 12,
+                           {field(QStringLiteral("GRP"), 0, 1, 40, QStringLiteral("Gruppe 0")),
+                            label(QStringLiteral("Spalte Name"), 0, 6), label(QStringLiteral("Spalte Text"), 60, 6)},
+                           QStringLiteral("GRP"));
+        header.reprintOnNewPage = reprint;
+        r.bands.insert(r.bands.begin() + 1, header);
+        return r;
+    };
+    MemoryPipeline data({QStringLiteral("GRP"), QStringLiteral("NAME"), QStringLiteral("TEXT")});
+    for (int i = 0; i < 120; ++i)
+        data.addRow({0, QStringLiteral("Name 0-%1").arg(i), QString()});
+    for (int i = 0; i < 5; ++i)
+        data.addRow({1, QStringLiteral("Name 1-%1").arg(i), QString()});
+    Document doc(layout(true), &data);
+    const Pdf pdf = writeAndRead(doc);
+    ASSERT_EQ(pdf.pages, 3);
+    const QRegularExpression captions(QStringLiteral("Spalte Name\\s+Spalte Text"));
+    for (int i = 0; i < pdf.pages; ++i) {
+        const QString &page = pdf.pageText[i];
+        SCOPED_TRACE(page.toStdString());
+        // Group 0 at the top of every page, once, its captions before the first row of the page.
+        EXPECT_EQ(page.count(QStringLiteral("Gruppe 0")), 1) << i;
+        const qsizetype firstRow = page.indexOf(QStringLiteral("Name 0-"));
+        ASSERT_GE(firstRow, 0);
+        const QRegularExpressionMatch m = captions.match(page);
+        ASSERT_TRUE(m.hasMatch()) << i;
+        EXPECT_LT(page.indexOf(QStringLiteral("Gruppe 0")), m.capturedStart());
+        EXPECT_LT(m.capturedEnd(), firstRow);
+    }
+    // Group 1 starts on the last page with its own header, printed once; no row is printed twice.
+    EXPECT_EQ(pdf.pageText[2].count(QStringLiteral("Gruppe 1")), 1);
+    EXPECT_EQ(pdf.pageText[2].count(captions), 2);
+    const QString all = pdf.pageText.join(QString());
+    for (int i = 0; i < 120; i += 17)
+        EXPECT_EQ(all.count(QStringLiteral("Name 0-%1\n").arg(i)), 1) << i;
+
+    // Without the setting the header stands only where its group starts.
+    Document plain(layout(false), &data);
+    const Pdf once = writeAndRead(plain);
+    ASSERT_EQ(once.pages, 3);
+    EXPECT_FALSE(once.pageText[1].contains(QStringLiteral("Spalte Name")));
 }

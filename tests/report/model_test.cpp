@@ -102,6 +102,7 @@ Report fullReport()
     footer.elements.push_back(count);
 
     Band groupHeader = makeBand(BandKind::GroupHeader, 7, QStringLiteral("TYP"), true, true);
+    groupHeader.reprintOnNewPage = true;
     Element typ = make(ElementKind::DataField, QStringLiteral("Typ"));
     typ.field = QStringLiteral("TYP_NAME");
     groupHeader.elements.push_back(typ);

@@ -173,10 +173,11 @@ Band evaluationHeader()
     return b;
 }
 
-// The heading of the notes with the column captions.
+// The heading of the notes with the column captions, again on every page the notes go on to.
 Band notesHeader()
 {
     Band b = lb.band(BandKind::GroupHeader, 15, kNotesGroup);
+    b.reprintOnNewPage = true;
     b.elements.push_back(section(QStringLiteral("Notizen"), 2));
     lb.captions(b, 8.5, kColumn,
                 {{QStringLiteral("Erstellung"), kNoteDc, kNoteDcW},

@@ -27,10 +27,12 @@ Band footer()
     return lb.pageFooter(QStringLiteral("%1 %2"), QStringLiteral("dd/mm/yyyy hh:nn"), 110);
 }
 
-// The group header of a person type: its name in bold, `size` points, `height` high at `y`.
+// The group header of a person type: its name in bold, `size` points, `height` high at `y`;
+// repeated at the top of a page the type goes on to.
 Band typeHeader(double y, double size, double height)
 {
     Band group = lb.band(BandKind::GroupHeader, 9, QStringLiteral("TYP"));
+    group.reprintOnNewPage = true;
     Element type = lb.field(QStringLiteral("TYPNAME"), 0, y, 120, lb.font(size, true));
     type.height = height;
     group.elements.push_back(type);

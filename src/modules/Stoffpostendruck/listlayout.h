@@ -141,9 +141,11 @@ inline report::Report layout(const GroupList &g)
 {
     report::Report r = page(g.name, g.pipeline, g.title);
 
-    // The subject's lines, then the column captions over a thin rule.
+    // The subject's lines, then the column captions over a thin rule; a subject whose lines go on
+    // over a page break gets both again at the top of the next page.
     report::Band head = band(report::BandKind::GroupHeader, 0, g.breakField);
     head.keepTogether = true;
+    head.reprintOnNewPage = true;
     int lines = 0;
     for (const HeadItem &h : g.head) {
         const double y = 2 + h.line * kLine;

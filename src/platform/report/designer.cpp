@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -28,12 +30,15 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QWheelEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <iterator>
+#include <utility>
 
 namespace report {
 
@@ -317,6 +322,18 @@ struct DesignerDialog::Impl
     bool previewStale = true;
     QTimer previewTimer;
 
+    // Undo and redo: every change is a step from the layout as it stood after the last step
+    // (`committed`). The steps of one mouse drag are one step; so are the changes one property
+    // box makes while it keeps the focus.
+    QUndoStack *undo = nullptr;
+    Report committed;
+    int gesture = 0;        // the mouse drag going on, 0 when none
+    int gestures = 0;
+    bool restoring = false;
+    QAction *undoAction = nullptr, *redoAction = nullptr, *saveAction = nullptr;
+    SaveFunction save;
+    QLabel *status = nullptr;
+
     // Canvas geometry
     double pageWidthPx() const { return report.page.pageWidth() * zoom; }
     int bandTop(int band) const   // top of the band's caption bar
@@ -380,7 +397,58 @@ struct DesignerDialog::Impl
     void refreshPreview();
     void showPreviewPage(int index);
     void previewChanged();
+    void record(Change change);
+    void restore(const Report &layout, int band, int element);
+    void saveNow();
+    void fitToScreen();
 };
+
+namespace {
+
+// One step of the designer's history: the layout before and after, and what was selected.
+class EditStep : public QUndoCommand
+{
+public:
+    EditStep(DesignerDialog::Impl *d, const QString &text, Report before, Report after, QString mergeKey)
+        : QUndoCommand(text)
+        , d(d)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_mergeKey(std::move(mergeKey))
+        , m_band(d->selBand)
+        , m_element(d->selElement)
+    {
+    }
+    int id() const override { return m_mergeKey.isEmpty() ? -1 : 1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const EditStep *>(other);
+        if (next->m_mergeKey != m_mergeKey)
+            return false;
+        m_after = next->m_after;
+        m_band = next->m_band;
+        m_element = next->m_element;
+        setObsolete(m_before == m_after);   // changed back: no step left
+        return true;
+    }
+    void undo() override { d->restore(m_before, m_band, m_element); }
+    void redo() override
+    {
+        // Pushing the step runs redo(): the layout already is as it says.
+        if (m_pushed)
+            d->restore(m_after, m_band, m_element);
+        m_pushed = true;
+    }
+
+private:
+    DesignerDialog::Impl *d;
+    Report m_before, m_after;
+    QString m_mergeKey;
+    int m_band, m_element;
+    bool m_pushed = false;
+};
+
+} // namespace
 
 namespace {
 
@@ -586,6 +654,8 @@ void DesignCanvas::mousePressEvent(QMouseEvent *event)
     const Hit hit = hitTest(event->position());
     d->select(hit.band, hit.element);
     m_mode = hit.mode;
+    if (m_mode != Mode::None)
+        d->gesture = ++d->gestures;   // what the drag changes is one step of the history
     m_start = event->position();
     m_band = hit.band;
     if (const Element *e = d->selected()) {
@@ -626,6 +696,7 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent *event)
     if (m_mode != Mode::None && event->button() == Qt::LeftButton)
         mouseMoveEvent(event);
     m_mode = Mode::None;
+    d->gesture = 0;
 }
 
 void DesignCanvas::keyPressEvent(QKeyEvent *event)
@@ -732,6 +803,12 @@ DesignerDialog::DesignerDialog(const Report &layout, const QStringList &fields, 
 }
 
 DesignerDialog::~DesignerDialog() = default;
+
+void DesignerDialog::setSaveFunction(SaveFunction save)
+{
+    d->save = std::move(save);
+    d->saveAction->setEnabled(bool(d->save));
+}
 
 const Report &DesignerDialog::report() const
 {
@@ -905,11 +982,42 @@ void DesignerDialog::Impl::build()
     q->setObjectName(QStringLiteral("DesignerDialog"));
     q->setWindowTitle(QStringLiteral("Berichtsentwurf - ") + report.name);
     q->setSizeGripEnabled(true);
-    q->resize(1280, 800);
+    undo = new QUndoStack(q);
+    committed = report;
 
     auto *toolbar = new QToolBar;
     toolbar->setObjectName(QStringLiteral("toolbar"));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    // "Speichern" is a button beside "Schließen"; its shortcut works anywhere in the dialog.
+    saveAction = new QAction(QStringLiteral("Speichern"), q);
+    q->addAction(saveAction);
+    saveAction->setObjectName(QStringLiteral("actSpeichern"));
+    saveAction->setShortcut(QKeySequence::Save);
+    saveAction->setToolTip(QStringLiteral("Vorlage speichern (Strg+S)"));
+    saveAction->setEnabled(false);   // until somebody says where the layout goes
+    QObject::connect(saveAction, &QAction::triggered, q, [this] { saveNow(); });
+    undoAction = toolbar->addAction(QStringLiteral("Rückgängig"));
+    undoAction->setObjectName(QStringLiteral("actRueckgaengig"));
+    undoAction->setShortcut(QKeySequence::Undo);
+    undoAction->setEnabled(false);
+    QObject::connect(undoAction, &QAction::triggered, undo, &QUndoStack::undo);
+    redoAction = toolbar->addAction(QStringLiteral("Wiederholen"));
+    redoAction->setObjectName(QStringLiteral("actWiederholen"));
+    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redoAction->setEnabled(false);
+    QObject::connect(redoAction, &QAction::triggered, undo, &QUndoStack::redo);
+    QObject::connect(undo, &QUndoStack::canUndoChanged, undoAction, &QAction::setEnabled);
+    QObject::connect(undo, &QUndoStack::canRedoChanged, redoAction, &QAction::setEnabled);
+    QObject::connect(undo, &QUndoStack::undoTextChanged, undoAction, [this](const QString &text) {
+        undoAction->setToolTip(text.isEmpty() ? QStringLiteral("Rückgängig (Strg+Z)")
+                                              : QStringLiteral("Rückgängig: %1 (Strg+Z)").arg(text));
+    });
+    QObject::connect(undo, &QUndoStack::redoTextChanged, redoAction, [this](const QString &text) {
+        redoAction->setToolTip(text.isEmpty() ? QStringLiteral("Wiederholen (Strg+Y)")
+                                              : QStringLiteral("Wiederholen: %1 (Strg+Y)").arg(text));
+    });
+    toolbar->addSeparator();
     const struct
     {
         ElementKind kind;
@@ -992,23 +1100,26 @@ void DesignerDialog::Impl::build()
         if (EditPageSetup(report.page, q))
             changed(Change::Structure);
     });
-    toolbar->addSeparator();
-    QAction *zoomOut = toolbar->addAction(QStringLiteral("Verkleinern"));
+    // The zoom sits at the tabs' corner, beside the page it scales.
+    auto *zoomBar = new QToolBar;
+    zoomBar->setObjectName(QStringLiteral("zoomBar"));
+    zoomBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QAction *zoomOut = zoomBar->addAction(QStringLiteral("Verkleinern"));
     zoomOut->setObjectName(QStringLiteral("actVerkleinern"));
     QObject::connect(zoomOut, &QAction::triggered, q, [this] { stepZoom(-1); });
     zoomLabel = new QLabel;
     zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
     zoomLabel->setMinimumWidth(50);
     zoomLabel->setAlignment(Qt::AlignCenter);
-    toolbar->addWidget(zoomLabel);
-    QAction *zoomIn = toolbar->addAction(QStringLiteral("Vergrößern"));
+    zoomBar->addWidget(zoomLabel);
+    QAction *zoomIn = zoomBar->addAction(QStringLiteral("Vergrößern"));
     zoomIn->setObjectName(QStringLiteral("actVergroessern"));
     QObject::connect(zoomIn, &QAction::triggered, q, [this] { stepZoom(1); });
 
     tree = new QTreeWidget;
     tree->setObjectName(QStringLiteral("tree"));
     tree->setHeaderLabel(QStringLiteral("Bänder und Elemente"));
-    tree->setMinimumWidth(200);
+    tree->setMinimumWidth(160);
     QObject::connect(tree, &QTreeWidget::currentItemChanged, q, [this](QTreeWidgetItem *item) {
         if (item)
             select(item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toInt());
@@ -1032,6 +1143,7 @@ void DesignerDialog::Impl::build()
     tabs->setObjectName(QStringLiteral("tabs"));
     tabs->addTab(canvasScroll, QStringLiteral("Entwurf"));
     tabs->addTab(buildPreviewTab(), QStringLiteral("Vorschau"));
+    tabs->setCornerWidget(zoomBar, Qt::TopRightCorner);
     QObject::connect(tabs, &QTabWidget::currentChanged, q, [this](int index) {
         if (index == 1 && (previewStale || !document))
             refreshPreview();
@@ -1040,7 +1152,7 @@ void DesignerDialog::Impl::build()
     propScroll = new QScrollArea;
     propScroll->setObjectName(QStringLiteral("propertiesScroll"));
     propScroll->setWidgetResizable(true);
-    propScroll->setMinimumWidth(300);
+    propScroll->setMinimumWidth(260);
     propScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *splitter = new QSplitter(Qt::Horizontal);
@@ -1054,7 +1166,17 @@ void DesignerDialog::Impl::build()
     splitter->setSizes({220, 730, 310});
     splitter->setChildrenCollapsible(false);
 
+    status = new QLabel;
+    status->setObjectName(QStringLiteral("status"));
+    status->setWordWrap(true);
     auto *buttons = new QDialogButtonBox;
+    auto *saveButton = new QPushButton(QStringLiteral("Speichern"));
+    saveButton->setObjectName(QStringLiteral("speichern"));
+    saveButton->setAutoDefault(false);
+    saveButton->setToolTip(saveAction->toolTip());
+    saveButton->setEnabled(false);
+    QObject::connect(saveAction, &QAction::enabledChanged, saveButton, &QPushButton::setEnabled);
+    QObject::connect(saveButton, &QPushButton::clicked, saveAction, &QAction::trigger);
     QPushButton *close = buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::AcceptRole);
     close->setObjectName(QStringLiteral("schliessen"));
     // Enter in a property box applies the value; it must not close the designer.
@@ -1066,7 +1188,11 @@ void DesignerDialog::Impl::build()
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(toolbar);
     layout->addWidget(splitter, 1);
-    layout->addWidget(buttons);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(status, 1);
+    bottom->addWidget(saveButton);
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
 
     previewTimer.setSingleShot(true);
     previewTimer.setInterval(300);
@@ -1080,6 +1206,7 @@ void DesignerDialog::Impl::build()
         if (report.bands[size_t(i)].kind == BandKind::Detail)
             detail = i;
     select(detail, -1);
+    fitToScreen();
 }
 
 QWidget *DesignerDialog::Impl::buildPreviewTab()
@@ -1176,6 +1303,75 @@ void DesignerDialog::Impl::changed(Change change)
     }
     q->setWindowTitle(QStringLiteral("Berichtsentwurf - ") + report.name);
     previewChanged();
+    if (!restoring)
+        record(change);
+}
+
+void DesignerDialog::Impl::record(Change change)
+{
+    if (report == committed)
+        return;
+    // Changes of one drag, or of one property box while it has the focus, make one step.
+    QString mergeKey;
+    if (gesture > 0) {
+        mergeKey = QStringLiteral("drag %1").arg(gesture);
+    } else if (QWidget *focus = QApplication::focusWidget(); focus && properties && properties->isAncestorOf(focus)) {
+        QWidget *box = focus;
+        while (box->objectName().isEmpty() && box->parentWidget() && box->parentWidget() != properties)
+            box = box->parentWidget();   // the line edit inside a spin box or combo
+        mergeKey = QStringLiteral("%1 %2 %3").arg(box->objectName()).arg(selBand).arg(selElement);
+    }
+    const QString text = change == Change::Geometry  ? QStringLiteral("Lage oder Größe ändern")
+                         : change == Change::Caption ? QStringLiteral("Eigenschaft ändern")
+                                                     : QStringLiteral("Aufbau ändern");
+    Report before = std::exchange(committed, report);
+    undo->push(new EditStep(this, text, std::move(before), report, mergeKey));
+}
+
+void DesignerDialog::Impl::restore(const Report &layout, int band, int element)
+{
+    restoring = true;
+    report = layout;
+    committed = layout;
+    selBand = band >= 0 && band < int(report.bands.size()) ? band : -1;
+    selElement = selBand >= 0 && element >= 0 && element < int(report.bands[size_t(selBand)].elements.size()) ? element : -1;
+    changed(Change::Structure);
+    canvas->update();
+    restoring = false;
+}
+
+void DesignerDialog::Impl::saveNow()
+{
+    if (!save)
+        return;
+    const QString error = save(report);
+    if (error.isEmpty()) {
+        original = report;
+        status->setStyleSheet(QString());
+        status->setText(QStringLiteral("Die Vorlage ist gespeichert."));
+    } else {
+        status->setStyleSheet(QStringLiteral("color: #b00020;"));
+        status->setText(error);
+    }
+}
+
+void DesignerDialog::Impl::fitToScreen()
+{
+    // As large as the work area allows, up to a comfortable size, with room for the window's frame.
+    QScreen *screen = q->parentWidget() ? q->parentWidget()->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QSize frame(16, 48);   // what a window manager's border and title bar take, about
+    const QSize wanted(1280, 860);
+    if (!screen) {
+        q->resize(wanted);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    q->resize(wanted.boundedTo(area.size() - frame).expandedTo(q->minimumSizeHint()));
+    // move() places the frame: centred, the title bar inside the work area.
+    q->move(area.x() + std::max(0, (area.width() - q->width() - frame.width()) / 2),
+            area.y() + std::max(0, (area.height() - q->height() - frame.height()) / 2));
 }
 
 void DesignerDialog::Impl::rebuildTree()
@@ -1569,6 +1765,15 @@ void DesignerDialog::Impl::addBandRows(QFormLayout *form, Band &b)
         QObject::connect(newPage, &QCheckBox::toggled, q,
                          [this](bool v) { editBand([&](Band &band) { band.startOnNewPage = v; }); });
         form->addRow(QString(), newPage);
+    }
+    if (b.kind == BandKind::GroupHeader) {
+        auto *reprint = checkBox(QStringLiteral("propReprintOnNewPage"), QStringLiteral("auf Folgeseiten wiederholen"),
+                                 b.reprintOnNewPage);
+        reprint->setToolTip(QStringLiteral("Geht die Gruppe über einen Seitenwechsel weiter, wird ihr Kopf "
+                                           "oben auf der neuen Seite wiederholt (z. B. die Spaltenüberschriften)."));
+        QObject::connect(reprint, &QCheckBox::toggled, q,
+                         [this](bool v) { editBand([&](Band &band) { band.reprintOnNewPage = v; }); });
+        form->addRow(QString(), reprint);
     }
     auto *count = new QLabel(QStringLiteral("%1 Elemente").arg(b.elements.size()));
     count->setObjectName(QStringLiteral("propElementCount"));

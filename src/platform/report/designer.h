@@ -5,8 +5,12 @@
 // scale, elements moved with the mouse, resized at their lower right handle, band heights dragged
 // at the band's lower edge) and "Vorschau" (the edited layout run over the module's data, page by
 // page), right the property editor of the selected element or band. Every edit applies at once to
-// report(); the dialog itself never saves and never asks: whoever opened it compares modified()
-// after exec() and decides about the template file.
+// report() and is a step of the history: "Rückgängig" (Strg+Z) and "Wiederholen" (Strg+Y) walk it;
+// a mouse drag is one step, and so are the changes of one property box while it keeps the focus.
+// "Speichern" (Strg+S) hands the layout to the save function of whoever opened the dialog and
+// shows its answer in the dialog; the dialog never asks: the opener compares modified() after
+// exec() (modified since the last save) and decides about the rest. The dialog opens as large
+// as the screen's work area allows.
 #include "platform/report/document.h"
 #include "platform/report/reportmodel.h"
 
@@ -25,13 +29,19 @@ public:
     // Builds a document of the given layout over the module's data for the preview tab.
     using PreviewFactory = std::function<std::unique_ptr<Document>(const Report &)>;
 
+    // Writes the layout where it belongs; returns an empty text, else the German reason.
+    using SaveFunction = std::function<QString(const Report &)>;
+
     // `fields` are the main pipeline's field names, offered for data fields, sums and group
     // breaks. `preview` may be empty: the preview tab then says so.
     DesignerDialog(const Report &layout, const QStringList &fields, PreviewFactory preview,
                    QWidget *parent = nullptr);
     ~DesignerDialog() override;
 
-    // The edited layout, and whether it differs from the layout handed in.
+    // Enables "Speichern": `save` receives the layout when the user saves.
+    void setSaveFunction(SaveFunction save);
+
+    // The edited layout, and whether it differs from the layout handed in or last saved.
     const Report &report() const;
     bool modified() const;
 

@@ -175,6 +175,7 @@ struct Document::Impl
     void accumulate(std::vector<Acc> &acc, int row);
     void resetGroup(std::vector<Acc> &acc, const QString &breakField);
     double groupHeight(const State &s, double limit);
+    std::vector<Step> openGroupHeaders(State &s);
 
     State layoutPage(const State &start, std::vector<Item> *out);
     void ensureOpen();
@@ -738,6 +739,34 @@ double Document::Impl::groupHeight(const State &s, double limit)
     return h;
 }
 
+// The headers of the groups that are open where `s` goes on, outermost first, each with the row
+// it prints: all groups before a detail line, the outer groups before a header or a footer (a
+// footer closes its own group). `s` is moved past phases whose bands are all placed.
+std::vector<Step> Document::Impl::openGroupHeaders(State &s)
+{
+    std::vector<Step> out;
+    if (s.done)
+        return out;
+    while (s.offset == 0 && s.step >= int(steps(s.phase).size()) && hasRow(s.phase)) {
+        ++s.phase;
+        s.step = 0;
+    }
+    const std::vector<Step> &st = steps(s.phase);
+    if (s.step >= int(st.size()))
+        return out;
+    const Step cur = st[size_t(s.step)];
+    int open = 0;
+    switch (cur.band->kind) {
+    case BandKind::Detail: open = int(headers.size()); break;
+    case BandKind::GroupHeader:
+    case BandKind::GroupFooter: open = cur.level; break;
+    default: break;
+    }
+    for (int l = 0; l < open; ++l)
+        out.push_back({headers[size_t(l)], cur.row, l});
+    return out;
+}
+
 State Document::Impl::layoutPage(const State &start, std::vector<Item> *out)
 {
     State s = start;
@@ -782,6 +811,17 @@ State Document::Impl::layoutPage(const State &start, std::vector<Item> *out)
         Box b = build(*pageHeader, row, main, s.acc, items);
         place(b, 0, b.height, y);
         y += b.height;
+    }
+    // A group that goes on from the last page: the headers that ask for it come again first. They
+    // are no body of their own, so what follows is placed as at the top of a fresh page.
+    if (s.page > 0) {
+        for (const Step &h : openGroupHeaders(s)) {
+            if (!h.band->reprintOnNewPage)
+                continue;
+            Box b = build(*h.band, h.row, main, s.acc, items);
+            place(b, 0, b.height, y);
+            y += b.height;
+        }
     }
     const double bodyTop = y;
     bool hasBody = false;

@@ -12,7 +12,8 @@
 // of a page moves to the next page whole, unless it is taller than a whole page, then it is split
 // between two lines of text (a text line is never cut); a group header with keepTogether moves its
 // whole group to the next page when the group does not fit on the rest but fits on a fresh page;
-// startOnNewPage starts each group (or the summary) on a page of its own.
+// startOnNewPage starts each group (or the summary) on a page of its own; a group header with
+// reprintOnNewPage is printed again below the page header of every page its group goes on to.
 //
 // Units: millimetres on the page, top left corner at 0,0.
 #include "platform/report/pipeline.h"

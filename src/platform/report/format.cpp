@@ -101,6 +101,7 @@ QString FormatDateTime(const QDateTime &value, const QString &format)
     const QTime time = value.time();
     QString out;
     bool afterHour = false;
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     for (int i = 0; i < format.size();) {
         const QChar c = format[i].toLower();
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
@@ -109,11 +110,36 @@ QString FormatDateTime(const QDateTime &value, const QString &format)
             i = end < 0 ? int(format.size()) : end + 1;
             continue;
         }
+        // "am/pm", "a/p" and "ampm" ask for a 12-hour clock; German time is written with 24 hours,
+        // so they print nothing, and neither does the blank before them.
+        if (c == QLatin1Char('a')) {
+            int marker = 0;
+            for (const QLatin1String m : {QLatin1String("am/pm"), QLatin1String("ampm"), QLatin1String("a/p")})
+                if (QStringView(format).mid(i, m.size()).compare(m, Qt::CaseInsensitive) == 0) {
+                    marker = int(m.size());
+                    break;
+                }
+            if (marker > 0) {
+                while (!out.isEmpty() && out.back() == QLatin1Char(' '))
+                    out.chop(1);
+                i += marker;
+                continue;
+            }
+        }
         const int n = count(format, i, c);
-        auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
         switch (c.unicode()) {
+        case 'c':
+            // The short date, and the long time unless it is midnight.
+            out += FormatDateTime(value, time == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy")
+                                                             : QStringLiteral("dd/mm/yyyy hh:nn:ss"));
+            afterHour = false;
+            break;
         case 'd':
-            if (n >= 4)
+            if (n >= 6)
+                out += FormatDateTime(value, QStringLiteral("dddd, d. mmmm yyyy"));   // the long date
+            else if (n == 5)
+                out += FormatDateTime(value, QStringLiteral("dd/mm/yyyy"));           // the short date
+            else if (n == 4)
                 out += german().dayName(date.dayOfWeek(), QLocale::LongFormat);
             else if (n == 3)
                 out += german().dayName(date.dayOfWeek(), QLocale::ShortFormat);
@@ -149,9 +175,23 @@ QString FormatDateTime(const QDateTime &value, const QString &format)
             out += n >= 2 ? two(time.second()) : QString::number(time.second());
             afterHour = false;
             break;
+        case 'z':
+            out += n >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')) : QString::number(time.msec());
+            afterHour = false;
+            break;
+        case 't':
+            // The short time, "tt" the long time.
+            out += FormatDateTime(value, n >= 2 ? QStringLiteral("hh:nn:ss") : QStringLiteral("hh:nn"));
+            afterHour = false;
+            break;
+        case '/':
+            // The date separator of the locale: German dates are written with points.
+            out += QString(n, QLatin1Char('.'));
+            break;
         default:
+            // ":" is the time separator, in German ":" as well; a separator between hour and
+            // minute keeps "hh:mm" a time.
             out += QString(n, format[i]);
-            // A separator between hour and minute keeps "hh:mm" a time.
             break;
         }
         i += n;

@@ -1,5 +1,7 @@
 #include "platform/report/output.h"
 
+#include "platform/report/fileerror.h"
+
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -51,7 +53,8 @@ QString WritePdf(Document &doc, const QString &path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Die PDF-Datei „%1“ kann nicht geschrieben werden: %2").arg(QFileInfo(path).fileName(), file.errorString());
+        return QStringLiteral("Die PDF-Datei „%1“ kann nicht geschrieben werden: %2.")
+            .arg(QFileInfo(path).fileName(), FileErrorReason(file, FileAccess::Write));
     {
         QPdfWriter pdf(&file);
         pdf.setCreator(QStringLiteral("Fehlerdoku"));
@@ -67,7 +70,8 @@ QString WritePdf(Document &doc, const QString &path)
         painter.end();
     }
     if (!file.commit())
-        return QStringLiteral("Die PDF-Datei „%1“ kann nicht gespeichert werden: %2").arg(QFileInfo(path).fileName(), file.errorString());
+        return QStringLiteral("Die PDF-Datei „%1“ kann nicht gespeichert werden: %2.")
+            .arg(QFileInfo(path).fileName(), FileErrorReason(file, FileAccess::Write));
     return QString();
 }
 

@@ -154,6 +154,10 @@ enum class BandKind { Title, PageHeader, PageFooter, GroupHeader, GroupFooter, D
 //                   not split across pages.
 //   startOnNewPage  GroupHeader: every group starts on a new page (the first one only when the
 //                   page already holds a row); Summary: the summary gets its own page.
+//   reprintOnNewPage
+//                   GroupHeader: when its group goes on over a page break, the header is printed
+//                   again at the top of the new page (below the page header), e.g. the subject
+//                   and the column captions of a list.
 struct FD_REPORT_EXPORT Band
 {
     BandKind kind = BandKind::Detail;
@@ -161,6 +165,7 @@ struct FD_REPORT_EXPORT Band
     QString breakField;
     bool keepTogether = false;
     bool startOnNewPage = false;
+    bool reprintOnNewPage = false;
     std::vector<Element> elements;
 
     bool operator==(const Band &) const;

@@ -1,5 +1,8 @@
 #include "platform/report/template.h"
 
+#include "platform/report/fileerror.h"
+
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QJsonArray>
@@ -133,7 +136,8 @@ QJsonObject bandJson(const Band &b)
         elements.append(elementJson(e));
     return QJsonObject{{"kind", nameOf(kBandKinds, b.kind)}, {"height", b.height},
                        {"breakField", b.breakField},         {"keepTogether", b.keepTogether},
-                       {"startOnNewPage", b.startOnNewPage}, {"elements", elements}};
+                       {"startOnNewPage", b.startOnNewPage}, {"reprintOnNewPage", b.reprintOnNewPage},
+                       {"elements", elements}};
 }
 
 QJsonObject reportJson(const Report &r)
@@ -405,6 +409,7 @@ private:
         b.breakField = text(o, where, "breakField", b.breakField);
         b.keepTogether = flag(o, where, "keepTogether", b.keepTogether);
         b.startOnNewPage = flag(o, where, "startOnNewPage", b.startOnNewPage);
+        b.reprintOnNewPage = flag(o, where, "reprintOnNewPage", b.reprintOnNewPage);
         if ((b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter) && b.breakField.isEmpty())
             refuse(damaged(QStringLiteral("„%1“ fehlt.").arg(path(where, "breakField"))));
         const QJsonArray a = array(o, where, "elements", kMaxElementsPerBand);
@@ -524,7 +529,9 @@ ReadResult ReadTemplate(QIODevice &device)
     // One byte beyond the limit tells a file that is too large from one that just fits.
     if (!device.isReadable()) {
         ReadResult result;
-        result.error = QStringLiteral("Die Vorlage kann nicht gelesen werden: %1").arg(device.errorString());
+        const auto *file = qobject_cast<const QFileDevice *>(&device);
+        result.error = QStringLiteral("Die Vorlage kann nicht gelesen werden: %1.")
+                           .arg(file ? FileErrorReason(*file, FileAccess::Read) : QStringLiteral("sie ist nicht zum Lesen geöffnet"));
         return result;
     }
     return ParseTemplate(device.read(kMaxFileBytes + 1));
@@ -535,7 +542,8 @@ ReadResult ReadTemplate(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ReadResult result;
-        result.error = QStringLiteral("Die Vorlage „%1“ kann nicht geöffnet werden: %2").arg(path, file.errorString());
+        result.error = QStringLiteral("Die Vorlage „%1“ kann nicht geöffnet werden: %2.")
+                           .arg(QDir::toNativeSeparators(path), FileErrorReason(file, FileAccess::Read));
         return result;
     }
     return ReadTemplate(file);
@@ -557,7 +565,8 @@ QString WriteTemplate(const Report &report, const QString &path)
             .arg(check ? QStringLiteral("Sie enthält Werte, die sich nicht speichern lassen.") : check.error);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Die Vorlage „%1“ kann nicht gespeichert werden: %2").arg(path, file.errorString());
+        return QStringLiteral("Die Vorlage „%1“ kann nicht gespeichert werden: %2.")
+            .arg(QDir::toNativeSeparators(path), FileErrorReason(file, FileAccess::Write));
     return QString();
 }
 

@@ -14,6 +14,7 @@
 //     "bands": [ { "kind": "title" | "pageHeader" | "pageFooter" | "groupHeader" | "groupFooter"
 //                          | "detail" | "summary",
 //                  "height": mm, "breakField": text, "keepTogether": bool, "startOnNewPage": bool,
+//                  "reprintOnNewPage": bool,
 //                  "elements": [ { "kind": "label" | "dataField" | "memo" | "line" | "rectangle"
 //                                          | "picture" | "systemVariable" | "calcVariable" | "subReport",
 //                                  "name", "x", "y", "width", "height",
