@@ -146,9 +146,7 @@ int main(int argc, char **argv)
             database.close();
             return 0;
         } catch (const db::DbError &e) {
-            printLine(stderr, e.userMessage());
-            if (!e.engineText().isEmpty())
-                printLine(stderr, e.engineText());
+            printLine(stderr, e.messageWithDetail());
             return 1;
         }
     }

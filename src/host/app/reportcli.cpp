@@ -178,9 +178,7 @@ int runReportCommand(int &argc, char **argv, host::AppOptions opts, const Report
                 printError(error);
         }
     } catch (const db::DbError &e) {
-        printError(e.userMessage());
-        if (!e.engineText().isEmpty())
-            printError(e.engineText());
+        printError(e.messageWithDetail());
     } catch (...) {
         printError(Systools::CurrentExceptionText());
     }

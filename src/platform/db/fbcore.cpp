@@ -7,6 +7,11 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
 using namespace Firebird;
 
 namespace db::fb {
@@ -73,6 +78,30 @@ QVector<qint64> codesOf(const IStatus *status)
 }
 
 } // namespace
+
+int osErrorOf(const IStatus *status)
+{
+    // An embedded engine passes the number itself; a server sends its text instead (Linux servers
+    // in English, the C library's wording).
+    static const std::pair<int, const char *> known[] = {
+        {ENOENT, "No such file or directory"}, {EACCES, "Permission denied"},   {EPERM, "Operation not permitted"},
+        {EEXIST, "File exists"},               {ENOTDIR, "Not a directory"},     {EROFS, "Read-only file system"},
+        {ENOSPC, "No space left on device"},
+    };
+    const intptr_t *v = const_cast<IStatus *>(status)->getErrors();
+    while (v && *v != isc_arg_end) {
+        if (v[0] == isc_arg_unix)
+            return int(v[1]);
+        if (v[0] == isc_arg_interpreted && v[1]) {
+            const char *text = reinterpret_cast<const char *>(v[1]);
+            for (const auto &[e, english] : known)
+                if (std::strcmp(text, english) == 0 || std::strcmp(text, std::strerror(e)) == 0)
+                    return e;
+        }
+        v += v[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return 0;
+}
 
 DbError translateStatus(const IStatus *status, const QString &context)
 {
