@@ -326,7 +326,8 @@ void ReportForm::Design()
 QString ReportForm::ExportPdf(const QString &file, const QVariant &selection)
 {
     try {
-        if (selection.isValid() && !selection.isNull()) {
+        const bool selected = selection.isValid() && !selection.isNull();
+        if (selected) {
             bool ok = false;
             const qint64 id = selection.toLongLong(&ok);
             if (!ok)
@@ -342,6 +343,12 @@ QString ReportForm::ExportPdf(const QString &file, const QVariant &selection)
         {
             DataCloser closer{this};
             OpenData();
+            // A record that is not there gives no empty form: the caller learns it and no file is written.
+            if (selected && !Data->moveTo(0))
+                return QStringLiteral("Der Datensatz mit der Nummer %1 ist nicht vorhanden; der Bericht \u201E%2\u201C "
+                                      "wurde nicht geschrieben.")
+                    .arg(Selection)
+                    .arg(RMI->Description);
             rep->preview = false;
             if (ForcePortrait)
                 rep->layout().page.orientation = report::Orientation::Portrait;

@@ -79,7 +79,7 @@ public:
 
     // Headless run for `fehlerdoku --report … --pdf FILE [--select ID]`: `selection` (when valid)
     // replaces the selection, the report is written to `file`. Returns an empty text or the German
-    // reason.
+    // reason; a selected record that does not exist is such a reason, and then no file is written.
     Q_INVOKABLE QString ExportPdf(const QString &file, const QVariant &selection);
 
     // The host's OnAction handler. A module that answers some codes differently overrides it and

@@ -271,9 +271,18 @@ TEST(Query, ConstraintViolationsBecomeGermanMessages)
 TEST(Database, UnreachableDatabasesGiveGermanMessages)
 {
     QTemporaryDir dir;
-    struct Case { QString conn; QString expect; } cases[] = {
-        {dir.filePath(QStringLiteral("fehlt.fdb")), QStringLiteral("kann nicht geöffnet werden")},
-        {QStringLiteral("127.0.0.1/1:/tmp/x.fdb"), QStringLiteral("kann nicht geöffnet werden")},
+    // The reason is a German sentence; the engine's English text is only the detail after it.
+    struct Case { QString conn; QString expect; QString reason; bool create = false; } cases[] = {
+        {dir.filePath(QStringLiteral("fehlt.fdb")), QStringLiteral("kann nicht geöffnet werden"),
+         QStringLiteral("Die Datei ist nicht vorhanden.")},
+        {QStringLiteral("127.0.0.1/1:/tmp/x.fdb"), QStringLiteral("kann nicht geöffnet werden"),
+         QStringLiteral("Der Datenbankserver ist nicht erreichbar.")},
+        {dir.filePath(QStringLiteral("kaputt.fdb")), QStringLiteral("kann nicht geöffnet werden"),
+         QStringLiteral("Die Datei ist keine Firebird-Datenbank")},
+        {dir.filePath(QStringLiteral("kein/Ordner.fdb")), QStringLiteral("kann nicht angelegt werden"),
+         QStringLiteral("Der Ordner ist nicht vorhanden."), true},
+        {dir.filePath(QStringLiteral("kaputt.fdb")), QStringLiteral("kann nicht angelegt werden"),
+         QStringLiteral("Die Datei ist bereits vorhanden."), true},
     };
     QFile junk(dir.filePath(QStringLiteral("kaputt.fdb")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -285,11 +294,17 @@ TEST(Database, UnreachableDatabasesGiveGermanMessages)
         p.database = c.conn;
         d.setParams(p);
         try {
-            d.open();
+            if (c.create)
+                d.create();
+            else
+                d.open();
             FAIL() << c.conn.toStdString();
         } catch (const DbError &e) {
             EXPECT_EQ(e.kind(), DbError::Kind::ConnectFailed);
             EXPECT_TRUE(e.userMessage().contains(c.expect)) << e.userMessage().toStdString();
+            EXPECT_TRUE(e.userMessage().contains(c.reason)) << e.userMessage().toStdString();
+            EXPECT_FALSE(e.engineText().isEmpty());
+            EXPECT_TRUE(e.messageWithDetail().startsWith(e.userMessage() + QStringLiteral("\n\nMeldung der Datenbank: ")));
         }
     }
     Database d;

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -212,6 +214,26 @@ TEST_F(ModulesTest, SettingsDialogEmbedsLinkedPagesWithItsDatabase)
     EXPECT_EQ(page->property("BoundDatabase").value<QObject *>(), other.get());
     EXPECT_EQ(page->findChild<db::Transaction *>(QStringLiteral("Trans"))->database(), other.get());
     EXPECT_TRUE(tabelle->isOpen());
+    dlg.done(0);
+}
+
+TEST_F(ModulesTest, TheTenantPageNamesTheDataFolderAndTheInstallationEachByItsOwnCaption)
+{
+    const QString tenantFolder = QDir(m_home.path()).filePath(QStringLiteral("Daten/Test"));
+    User::SetCurrentMandant(QStringLiteral("Test"), tenantFolder);
+    TSystemEinstellungForm dlg(&m_db->db());
+    dlg.show();
+    // What a user reads: each caption and the text beside it.
+    QMap<QString, QString> shown;
+    for (QLabel *caption : dlg.PC->widget(0)->findChildren<QLabel *>())
+        if (caption->buddy())
+            if (auto *value = qobject_cast<QLabel *>(caption->buddy()))
+                shown.insert(caption->text(), value->text());
+    EXPECT_EQ(shown.value(QStringLiteral("Mandant:")), QStringLiteral("Test"));
+    EXPECT_EQ(shown.value(QStringLiteral("Mandantenordner:")), tenantFolder);
+    EXPECT_EQ(shown.value(QStringLiteral("Datenordner:")), m_home.path());
+    EXPECT_EQ(shown.value(QStringLiteral("Installationsverzeichnis:")), QCoreApplication::applicationDirPath());
+    EXPECT_NE(m_home.path(), QCoreApplication::applicationDirPath());
     dlg.done(0);
 }
 

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Starts or stops a private Firebird server for tests: its own root folder, configuration,
 # security database and loopback port; never the system's service.
-#   fbserver.sh start DIR PORT PASSWORD   -> prints the server's process ID
+#   fbserver.sh start DIR PORT PASSWORD [debian]   -> prints the server's process ID
+# With "debian" the server runs with the configuration of Debian's firebird3.0-server
+# (/etc/firebird/3.0/firebird.conf, its defaults such as WireCrypt = Required included); only
+# the port, the address, the security database and the IPC name are its own.
 #   fbserver.sh stop DIR
 set -euo pipefail
 cmd=$1; dir=$2
 sys=/usr/lib/x86_64-linux-gnu/firebird/3.0
 case "$cmd" in
 start)
-  port=$3; pw=$4
+  port=$3; pw=$4; settings=${5:-}
   mkdir -p "$dir/data" "$dir/lock"
   for f in plugins lib firebird.msg; do ln -sfn "$sys/$f" "$dir/$f"; done
   # Configuration files are copied, not linked: the engine resolves $(this) and $(root) in them
@@ -19,17 +22,24 @@ start)
   cp "$(readlink -f "$sys/plugins.conf")" "$dir/plugins.conf"
   cp /var/lib/firebird/3.0/system/security3.fdb "$dir/security3.fdb"
   chmod 600 "$dir/security3.fdb"
+  # The first value of a setting counts: the server's own come before the included ones.
   cat > "$dir/firebird.conf" <<CONF
 RemoteServicePort = $port
 RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $dir/security3.fdb
 IpcName = fdtest_$port
+CONF
+  if [ "$settings" = debian ]; then
+    echo "include /etc/firebird/3.0/firebird.conf" >> "$dir/firebird.conf"
+  else
+    cat >> "$dir/firebird.conf" <<CONF
 AuthServer = Srp
 AuthClient = Srp
 UserManager = Srp
 WireCrypt = Enabled
 ServerMode = Super
 CONF
+  fi
   export FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock"
   echo "create or alter user SYSDBA password '$pw' using plugin Srp; commit;" \
     | isql-fb -q "$dir/security3.fdb" -user SYSDBA >/dev/null

@@ -9,9 +9,15 @@
 #include "support/privateserver.h"
 #include "support/testdb.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 using namespace db;
 using testing_fd::PrivateServer;
@@ -93,4 +99,74 @@ TEST(Server, WrongPasswordIsAGermanMessage)
         EXPECT_EQ(e.kind(), DbError::Kind::ConnectFailed);
         EXPECT_TRUE(e.userMessage().contains(QStringLiteral("Benutzername oder Kennwort"))) << e.userMessage().toStdString();
     }
+}
+
+// The README's recipe for a team, against a server configured as Debian's firebird3.0-server
+// ships it: the administrator creates the tenant's database on the server with --init-db, then
+// the program works on it from a workstation.
+TEST(Server, TheTeamRecipeCreatesTheDatabaseOnTheServerAndTheProgramWorksOnIt)
+{
+    PrivateServer server(PrivateServer::Settings::Debian);
+    const QString conn = server.connection(QStringLiteral("mandant.fdb"));
+    QTemporaryDir home;
+    auto program = [&](const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(FD_TEST_PROGRAM),
+                QStringList{QStringLiteral("--home"), home.path(), QStringLiteral("--database"), conn} + args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                          QString::fromUtf8(p.readAllStandardError())};
+    };
+    const QStringList login{QStringLiteral("--user"), QStringLiteral("SYSDBA"), QStringLiteral("--password"),
+                            PrivateServer::password()};
+
+    auto [rc, out, err] = program(login + QStringList{QStringLiteral("--init-db")});
+    ASSERT_EQ(rc, 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("(angelegt)"))) << out.toStdString();
+
+    // As the embedded database: ISO 8859-1, 8 KiB pages, dialect 3, the full schema.
+    {
+        Database d;
+        d.setParams(params(conn));
+        d.open();
+        Transaction tr(&d, Transaction::readParams());
+        tr.start();
+        EXPECT_EQ(Query::selectValue(tr, QStringLiteral("select trim(RDB$CHARACTER_SET_NAME) from RDB$DATABASE")).toString(),
+                  QStringLiteral("ISO8859_1"));
+        EXPECT_EQ(Query::selectValue(tr, QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE")).toInt(), 8192);
+        EXPECT_EQ(Query::selectValue(tr, QStringLiteral("select MON$SQL_DIALECT from MON$DATABASE")).toInt(), 3);
+        EXPECT_EQ(Query::selectValue(tr, QStringLiteral("select count(*) from APP$BENUTZER")).toInt(), 2);
+        tr.commit();
+        d.close();
+    }
+
+    // Again: it is there and up to date. The password may come from the environment instead.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_PASSWORD"), PrivateServer::password());
+    std::tie(rc, out, err) = program({QStringLiteral("--init-db")}, env);
+    EXPECT_EQ(rc, 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("(bereits aktuell)"))) << out.toStdString();
+
+    // A workstation's program on the server's database.
+    const QString pdf = QDir(home.path()).filePath(QStringLiteral("personen.pdf"));
+    std::tie(rc, out, err) = program(login + QStringList{QStringLiteral("--report"), QStringLiteral("Personenliste"),
+                                                         QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(rc, 0) << err.toStdString();
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+
+    // A workstation never creates a database where a path is mistyped; the message says so in German.
+    const QString typo = server.connection(QStringLiteral("mandnat.fdb"));
+    QProcess p;
+    p.start(QStringLiteral(FD_TEST_PROGRAM),
+            QStringList{QStringLiteral("--home"), home.path(), QStringLiteral("--database"), typo} + login
+                + QStringList{QStringLiteral("--report"), QStringLiteral("Personenliste"), QStringLiteral("--pdf"), pdf});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_NE(p.exitCode(), 0);
+    const QString typoErr = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(typoErr.contains(QStringLiteral("kann nicht ge\u00F6ffnet werden. Die Datei ist nicht vorhanden.")))
+        << typoErr.toStdString();
+    Database probe;
+    probe.setParams(params(typo));
+    EXPECT_THROW(probe.open(), DbError);
 }

@@ -37,12 +37,18 @@ inline int freePort()
 class PrivateServer
 {
 public:
-    PrivateServer()
+    enum class Settings {
+        Test,    // the tests' own configuration
+        Debian   // the configuration of Debian's firebird3.0-server, as an administrator finds it
+    };
+    explicit PrivateServer(Settings settings = Settings::Test)
     {
         m_port = freePort();
+        QStringList args{QStringLiteral("start"), m_dir.path(), QString::number(m_port), password()};
+        if (settings == Settings::Debian)
+            args << QStringLiteral("debian");
         QProcess p;
-        p.start(QStringLiteral(FD_FBSERVER_SCRIPT),
-                {QStringLiteral("start"), m_dir.path(), QString::number(m_port), password()});
+        p.start(QStringLiteral(FD_FBSERVER_SCRIPT), args);
         p.waitForFinished(60000);
         if (p.exitCode() != 0)
             throw std::runtime_error("Firebird server did not start: " + p.readAllStandardError().toStdString());

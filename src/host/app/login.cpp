@@ -26,7 +26,7 @@ QString passwordHash(const QString &password)
     return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-LoginResult login(db::Database &database, const QString &preset, QWidget *parent)
+LoginResult login(db::Database &database, const QString &preset, QWidget *parent, const std::optional<QString> &password)
 {
     LoginResult r;
     struct Row { int id; QString name; int type; QString hash; };
@@ -71,8 +71,14 @@ LoginResult login(db::Database &database, const QString &preset, QWidget *parent
         return r;
     }
     if (!user->hash.isEmpty()) {
-        const auto pw = Dialogs::password(parent, QStringLiteral("Kennwort für %1:").arg(user->name),
-                                          QStringLiteral("Anmeldung bei Fehlerdoku"));
+        if (password && password->isEmpty()) {
+            r.error = QStringLiteral("Der Benutzer \u201E%1\u201C hat ein Kennwort, es wurde aber keines angegeben.")
+                          .arg(user->name);
+            return r;
+        }
+        const auto pw = password ? password
+                                 : Dialogs::password(parent, QStringLiteral("Kennwort für %1:").arg(user->name),
+                                                     QStringLiteral("Anmeldung bei Fehlerdoku"));
         if (!pw)
             return r;
         if (passwordHash(*pw) != user->hash.trimmed().toLower()) {
@@ -81,7 +87,7 @@ LoginResult login(db::Database &database, const QString &preset, QWidget *parent
         }
     }
     QString newHash = user->hash.trimmed();
-    if (newHash.isEmpty() && preset.isEmpty()) {
+    if (newHash.isEmpty() && preset.isEmpty() && !password) {
         // First login of a user without a password: offer to set one.
         const auto pw = Dialogs::password(parent,
                                           QStringLiteral("Für %1 ist noch kein Kennwort vergeben.\n"

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace db { class Database; }
 class QWidget;
@@ -29,7 +30,10 @@ QStringList tenantsIn(const QString &home);
 
 // Logs in: `preset` names the user (no choice dialog), else the user is chosen from the list.
 // Records CONNECT_ID and LAST_LOGIN of the user. Questions are asked over `parent`.
-LoginResult login(db::Database &database, const QString &preset, QWidget *parent = nullptr);
+// `password`, when given, is checked instead of asking for one (scripts without a dialog): it
+// must match a user's password as the dialog's would; an empty one fails for a user who has one.
+LoginResult login(db::Database &database, const QString &preset, QWidget *parent = nullptr,
+                  const std::optional<QString> &password = std::nullopt);
 
 QString passwordHash(const QString &password);
 

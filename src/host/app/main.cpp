@@ -69,6 +69,7 @@ struct ExtraOptions
     bool tenantGiven = false;
     // --report NAME --pdf FILE [--select ID]: write a report to a PDF file and end
     QString report, pdf, select;
+    QString passwordFile;   // --kennwortdatei FILE: the program user's password for --report
     QString error;
 };
 
@@ -93,7 +94,7 @@ ExtraOptions takeExtraOptions(QStringList &args)
         };
         if (value(QStringLiteral("--benutzer"), x.user) || value(QStringLiteral("--screenshots"), x.screenshotDir)
             || value(QStringLiteral("--report"), x.report) || value(QStringLiteral("--pdf"), x.pdf)
-            || value(QStringLiteral("--select"), x.select))
+            || value(QStringLiteral("--select"), x.select) || value(QStringLiteral("--kennwortdatei"), x.passwordFile))
             continue;
         if (a == QLatin1String("--quit-when-idle")) {
             x.quitWhenIdle = true;
@@ -145,9 +146,7 @@ int main(int argc, char **argv)
             database.close();
             return 0;
         } catch (const db::DbError &e) {
-            printLine(stderr, e.userMessage());
-            if (!e.engineText().isEmpty())
-                printLine(stderr, e.engineText());
+            printLine(stderr, e.messageWithDetail());
             return 1;
         }
     }
@@ -182,6 +181,7 @@ int main(int argc, char **argv)
         cmd.pdf = extra.pdf;
         cmd.select = extra.select;
         cmd.user = extra.user;
+        cmd.passwordFile = extra.passwordFile;
         cmd.tenantGiven = extra.tenantGiven;
         return hostapp::runReportCommand(argc, argv, opts, cmd, exeDir);
     }

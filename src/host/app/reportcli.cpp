@@ -14,9 +14,12 @@
 #include "platform/db/dberror.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMetaObject>
 #include <QVariant>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hostapp {
 
@@ -35,6 +38,45 @@ QString notInstalled(const QString &name)
 }
 
 } // namespace
+
+std::optional<QString> scriptPassword(const QString &passwordFile, QString &error)
+{
+    error.clear();
+    if (passwordFile.isEmpty()) {
+        if (!qEnvironmentVariableIsSet(kPasswordVariable))
+            return std::nullopt;
+        return qEnvironmentVariable(kPasswordVariable);
+    }
+    const QByteArray path = QFile::encodeName(passwordFile);
+    struct stat st{};
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = QStringLiteral("Die Kennwortdatei \u201E%1\u201C ist nicht vorhanden.").arg(passwordFile);
+        return std::nullopt;
+    }
+    if (st.st_uid != ::geteuid()) {
+        error = QStringLiteral("Die Kennwortdatei \u201E%1\u201C geh\u00F6rt einem anderen Benutzer; sie wird nicht "
+                               "gelesen.")
+                    .arg(passwordFile);
+        return std::nullopt;
+    }
+    if (st.st_mode & (S_IRWXG | S_IRWXO)) {
+        error = QStringLiteral("Die Kennwortdatei \u201E%1\u201C d\u00FCrfen auch andere Benutzer lesen (Rechte %2); "
+                               "sie wird nicht gelesen. Sch\u00FCtzen Sie sie mit \u201Echmod 600 %1\u201C.")
+                    .arg(passwordFile)
+                    .arg(QString::number(st.st_mode & 0777, 8).rightJustified(4, QLatin1Char('0')));
+        return std::nullopt;
+    }
+    QFile f(passwordFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Die Kennwortdatei \u201E%1\u201C kann nicht gelesen werden.").arg(passwordFile);
+        return std::nullopt;
+    }
+    // The first line is the password, as typed into the login dialog (its line end is no part of it).
+    QByteArray line = f.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
 
 const Modinfo::ClassEntry *findReport(const QString &name)
 {
@@ -67,6 +109,12 @@ int runReportCommand(int &argc, char **argv, host::AppOptions opts, const Report
             return 2;
         }
         selection = id;
+    }
+    QString passwordError;
+    const std::optional<QString> password = scriptPassword(cmd.passwordFile, passwordError);
+    if (!passwordError.isEmpty()) {
+        printError(passwordError);
+        return 2;
     }
 
     // No window is shown; the report engine still needs fonts and a GUI application.
@@ -103,11 +151,16 @@ int runReportCommand(int &argc, char **argv, host::AppOptions opts, const Report
         Dm::DatenModul()->setDatabase(&database);
         User::SetCurrentMandant(opts.tenant, opts.tenantPath());
         const QString user = cmd.user.isEmpty() ? QStringLiteral("admin") : cmd.user;
-        const LoginResult lr = login(database, user);
+        // No dialog can ask: a user with a password needs it from the environment or the file.
+        const LoginResult lr = login(database, user, nullptr, password.value_or(QString()));
         if (!lr.ok) {
             printError(lr.error.isEmpty()
                            ? QStringLiteral("Der Benutzer \u201E%1\u201C kann ohne Anmeldedialog nicht angemeldet werden.").arg(user)
                            : lr.error);
+            if (!password)
+                printError(QStringLiteral("Geben Sie das Kennwort in der Umgebungsvariablen %1 an oder in einer Datei, "
+                                          "die nur Sie lesen d\u00FCrfen (--kennwortdatei DATEI, Rechte 600).")
+                               .arg(QLatin1String(kPasswordVariable)));
         } else {
             User::SetCurrentUser(lr.name, lr.type, lr.id);
             TWin95Form *form = Modinfo::ReportForm(reportClass);
@@ -125,9 +178,7 @@ int runReportCommand(int &argc, char **argv, host::AppOptions opts, const Report
                 printError(error);
         }
     } catch (const db::DbError &e) {
-        printError(e.userMessage());
-        if (!e.engineText().isEmpty())
-            printError(e.engineText());
+        printError(e.messageWithDetail());
     } catch (...) {
         printError(Systools::CurrentExceptionText());
     }

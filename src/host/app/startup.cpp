@@ -95,7 +95,10 @@ void Startup::opened()
         Systools::Protocol::instance().add(QStringLiteral("Fehler"), QStringLiteral("Start"),
                                            message + QLatin1Char(' ') + engineText);
         m_window->statusBar()->showMessage(QStringLiteral("Keine Verbindung zur Datenbank."));
-        Dialogs::message(m_window, engineText.isEmpty() ? message : message + QStringLiteral("\n\n") + engineText,
+        // The engine's English text only as a labelled detail below the German message.
+        Dialogs::message(m_window,
+                         engineText.isEmpty() ? message
+                                              : message + QStringLiteral("\n\nMeldung der Datenbank: ") + engineText,
                          Dialogs::Icon::Critical);
         emit failed(1);
         return;

@@ -7,7 +7,10 @@
 #include "host/shellware/user.h"
 #include "platform/db/database.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFormLayout>
 #include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,12 +29,22 @@ TSystemEinstellungForm::TSystemEinstellungForm(db::Database *database, QWidget *
     auto *mandant = new QWidget;
     auto *ml = new QVBoxLayout(mandant);
     auto *box = new QGroupBox(QStringLiteral("Aktueller Mandant"), mandant);
-    auto *bl = new QVBoxLayout(box);
-    m_info = new QLabel(box);
-    m_info->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_info->setWordWrap(true);
-    m_info->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    bl->addWidget(m_info);
+    // One line per fact, each with its own caption: the data folder (what the program writes) and
+    // the installation (where the program and its modules are) are different folders.
+    auto *bl = new QFormLayout(box);
+    const std::pair<QLabel **, const char *> rows[] = {
+        {&m_mandant, "Mandant:"},          {&m_mandantPath, "Mandantenordner:"},
+        {&m_database, "Datenbank:"},       {&m_user, "Benutzer:"},
+        {&m_dataDir, "Datenordner:"},      {&m_installDir, "Installationsverzeichnis:"},
+    };
+    for (const auto &[value, caption] : rows) {
+        *value = new QLabel(box);
+        (*value)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        (*value)->setWordWrap(true);
+        auto *label = new QLabel(QString::fromUtf8(caption), box);
+        label->setBuddy(*value);
+        bl->addRow(label, *value);
+    }
     ml->addWidget(box);
     BPMandant = new QTabWidget(mandant);
     BPMandant->setObjectName(QStringLiteral("BPMandant"));
@@ -131,12 +144,12 @@ void TSystemEinstellungForm::setDatabaseObject(QObject *o) { setDatabase(qobject
 
 void TSystemEinstellungForm::updateInfo()
 {
-    const QString dbName = m_db ? m_db->params().database : QStringLiteral("(keine Verbindung)");
-    m_info->setText(QStringLiteral("Mandant: %1\nDatenverzeichnis: %2\nDatenbank: %3\nBenutzer: %4 (Stufe %5)\n"
-                                   "Installationsverzeichnis: %6")
-                        .arg(User::CurMandant_Name(), User::CurMandant_Path(), dbName, User::CurUser_Name())
-                        .arg(int(User::CurUser_Type()))
-                        .arg(Cfg::InstallDir()));
+    m_mandant->setText(User::CurMandant_Name());
+    m_mandantPath->setText(QDir::toNativeSeparators(User::CurMandant_Path()));
+    m_database->setText(m_db ? m_db->params().database : QStringLiteral("(keine Verbindung)"));
+    m_user->setText(QStringLiteral("%1 (Stufe %2)").arg(User::CurUser_Name()).arg(int(User::CurUser_Type())));
+    m_dataDir->setText(QDir::toNativeSeparators(Cfg::InstallDir()));
+    m_installDir->setText(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
 }
 
 void TSystemEinstellungForm::done(int r)

@@ -50,6 +50,8 @@ private:
     void updateInfo();
     QPointer<db::Database> m_db;
     QList<QPointer<TWin95Form>> m_pages;
-    QLabel *m_info = nullptr;
+    QLabel *m_mandant = nullptr, *m_mandantPath = nullptr, *m_database = nullptr, *m_user = nullptr;
+    QLabel *m_dataDir = nullptr;     // the data folder (--home)
+    QLabel *m_installDir = nullptr;  // the program's own folder
     bool m_closed = false;
 };

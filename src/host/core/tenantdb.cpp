@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace host {
 
 OpenResult openTenantDatabase(const AppOptions &o, db::Database &database, const QString &schemaFolder,
@@ -27,6 +29,17 @@ OpenResult openTenantDatabase(const AppOptions &o, db::Database &database, const
                               QStringLiteral("Der Datenordner \u201E%1\u201C kann nicht angelegt werden.").arg(folder));
         database.create();
         r.created = true;
+    } else if (remote && o.initDb) {
+        // A server database is made by the administrator's --init-db, never by a workstation's
+        // start, where a mistyped path would make an empty database instead of finding the real one.
+        try {
+            database.open();
+        } catch (const db::DbError &e) {
+            if (e.osError() != ENOENT)
+                throw;
+            database.create();
+            r.created = true;
+        }
     } else {
         database.open();
     }

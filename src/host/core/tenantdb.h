@@ -17,6 +17,7 @@ struct OpenResult
     int version = 0;
 };
 
+// A server database (host:path) that does not exist yet is created only when `o.initDb` is set.
 // Throws db::DbError with a German message on failure.
 OpenResult openTenantDatabase(const AppOptions &o, db::Database &database, const QString &schemaFolder,
                               const std::function<void(const QString &)> &progress = {});

@@ -6,6 +6,10 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <ibase.h>
+#include <iberror.h>
+
 using namespace Firebird;
 
 namespace db {
@@ -66,23 +70,69 @@ IXpbBuilder *buildDpb(fb::Status &st, const ConnectionParams &p, bool creating)
     return dpb;
 }
 
-QString connectMessage(const ConnectionParams &p, const DbError &e)
+// Why an attachment or a new database failed, as one German sentence after the first; the
+// engine's English text stays in the error as its detail.
+QString openReason(const IStatus *status, bool creating, bool remote)
 {
-    QString msg = QStringLiteral("Die Datenbank \u201E%1\u201C kann nicht geöffnet werden.").arg(p.database);
-    const QString &t = e.engineText();
-    if (t.contains(QLatin1String("Your user name and password are not defined"), Qt::CaseInsensitive))
-        msg += QStringLiteral(" Benutzername oder Kennwort sind falsch.");
-    else if (t.contains(QLatin1String("No such file"), Qt::CaseInsensitive)
-             || t.contains(QLatin1String("I/O error"), Qt::CaseInsensitive))
-        msg += QStringLiteral(" Die Datei ist nicht vorhanden oder nicht lesbar.");
-    else if (t.contains(QLatin1String("Unable to complete network request"), Qt::CaseInsensitive))
-        msg += QStringLiteral(" Der Datenbankserver ist nicht erreichbar.");
-    else if (t.contains(QLatin1String("not a valid database"), Qt::CaseInsensitive)
-             || t.contains(QLatin1String("unsupported on-disk structure"), Qt::CaseInsensitive))
-        msg += QStringLiteral(" Die Datei ist keine gültige Firebird-Datenbank.");
-    else if (t.contains(QLatin1String("lock"), Qt::CaseInsensitive))
-        msg += QStringLiteral(" Sie wird vermutlich von einem anderen Programm verwendet.");
-    return msg;
+    QVector<qint64> codes;
+    for (const intptr_t *v = const_cast<IStatus *>(status)->getErrors(); v && *v != isc_arg_end;
+         v += v[0] == isc_arg_cstring ? 3 : 2)
+        if (v[0] == isc_arg_gds)
+            codes << qint64(v[1]);
+    auto has = [&](qint64 c) { return codes.contains(c); };
+    const int os = fb::osErrorOf(status);
+    const QString service = remote ? QStringLiteral("der Firebird-Dienst auf dem Server (Benutzer \u201Efirebird\u201C)")
+                                   : QStringLiteral("Ihr Benutzerkonto");
+    if (has(isc_already_opened))
+        return QStringLiteral("Ein anderes Programm verwendet diese Datenbankdatei gerade auf eine Weise, die "
+                              "keine gemeinsame Nutzung zul\u00E4sst (etwa ein Firebird-Werkzeug, ein Firebird-Server "
+                              "auf diesem Rechner oder eine \u00E4ltere Fehlerdoku). Beenden Sie es und versuchen Sie "
+                              "es erneut. Mehrere Arbeitspl\u00E4tze arbeiten gemeinsam \u00FCber einen "
+                              "Firebird-Server (siehe README).");
+    if (has(isc_login))
+        return QStringLiteral("Benutzername oder Kennwort sind falsch.");
+    if (has(isc_db_or_file_exists) || os == EEXIST)
+        return QStringLiteral("Die Datei ist bereits vorhanden.");
+    if (os == ENOENT || os == ENOTDIR)
+        return creating ? QStringLiteral("Der Ordner ist nicht vorhanden.")
+                        : QStringLiteral("Die Datei ist nicht vorhanden.");
+    if (os == EACCES || os == EPERM || os == EROFS)
+        return creating ? QStringLiteral("In den Ordner darf %1 nicht schreiben.").arg(service)
+                        : QStringLiteral("Die Datei darf %1 nicht lesen und schreiben.").arg(service);
+    if (has(isc_conf_access_denied))
+        return QStringLiteral("Der Server erlaubt Datenbanken nur in bestimmten Ordnern (DatabaseAccess in seiner "
+                              "firebird.conf).");
+    if (has(isc_network_error))
+        return QStringLiteral("Der Datenbankserver ist nicht erreichbar. Stimmen Rechnername und Port, l\u00E4uft "
+                              "der Firebird-Dienst, und nimmt er Verbindungen von anderen Rechnern an "
+                              "(RemoteBindAddress in seiner firebird.conf)?");
+    if (has(isc_wirecrypt_incompatible))
+        return QStringLiteral("Programm und Server verlangen eine unterschiedliche Verschl\u00FCsselung der "
+                              "Verbindung (WireCrypt in firebird.conf).");
+    if (has(isc_bad_db_format) || has(isc_wrong_ods))
+        return QStringLiteral("Die Datei ist keine Firebird-Datenbank, die diese Firebird-Version lesen kann.");
+    if (has(isc_shutdown))
+        return QStringLiteral("Die Datenbank ist zur Wartung heruntergefahren.");
+    if (has(isc_unavailable))
+        return QStringLiteral("Die Firebird-Datenbankmaschine steht nicht zur Verf\u00FCgung (Debian-Paket "
+                              "firebird3.0-server-core).");
+    if (has(isc_lock_dir_access) || has(isc_lockmanerr) || has(isc_no_lock_mgr))
+        return QStringLiteral("Die Sperrdateien von Firebird sind nicht zug\u00E4nglich.");
+    if (has(isc_io_error))
+        return creating ? QStringLiteral("Die Datei kann nicht geschrieben werden.")
+                        : QStringLiteral("Die Datei kann nicht gelesen werden.");
+    return QString();
+}
+
+DbError openFailure(const ConnectionParams &p, const FbException &e, bool creating)
+{
+    const DbError base = fb::translate(e);
+    QString msg = creating ? QStringLiteral("Die Datenbank \u201E%1\u201C kann nicht angelegt werden.").arg(p.database)
+                           : QStringLiteral("Die Datenbank \u201E%1\u201C kann nicht ge\u00F6ffnet werden.").arg(p.database);
+    const QString reason = openReason(e.getStatus(), creating, Database::isRemote(p.database));
+    if (!reason.isEmpty())
+        msg += QLatin1Char(' ') + reason;
+    return DbError(DbError::Kind::ConnectFailed, msg, base.engineText(), base.codes(), fb::osErrorOf(e.getStatus()));
 }
 
 } // namespace
@@ -101,8 +151,7 @@ void Database::open()
     } catch (const FbException &e) {
         if (dpb)
             dpb->dispose();
-        DbError base = fb::translate(e);
-        throw DbError(DbError::Kind::ConnectFailed, connectMessage(m_params, base), base.engineText(), base.codes());
+        throw openFailure(m_params, e, false);
     }
 }
 
@@ -120,10 +169,7 @@ void Database::create()
     } catch (const FbException &e) {
         if (dpb)
             dpb->dispose();
-        DbError base = fb::translate(e);
-        throw DbError(DbError::Kind::ConnectFailed,
-                      QStringLiteral("Die Datenbank \u201E%1\u201C kann nicht angelegt werden.").arg(m_params.database),
-                      base.engineText(), base.codes());
+        throw openFailure(m_params, e, true);
     }
 }
 

@@ -28,7 +28,7 @@ public:
     };
 
     DbError(Kind kind, const QString &userMessage, const QString &engineText = QString(),
-            QVector<qint64> codes = {});
+            QVector<qint64> codes = {}, int osError = 0);
 
     Kind kind() const { return m_kind; }
     // German text for a message box.
@@ -37,12 +37,19 @@ public:
     const QString &engineText() const { return m_engine; }
     const QVector<qint64> &codes() const { return m_codes; }
     bool hasCode(qint64 code) const { return m_codes.contains(code); }
+    // The operating system's error number the engine reported with a file error (ENOENT, EACCES …),
+    // 0 when there was none.
+    int osError() const { return m_osError; }
+    // The German message, followed by the engine's own text as a labelled detail when there is one
+    // (for a message box, the protocol or standard error; never the engine's text alone).
+    QString messageWithDetail() const;
 
 private:
     Kind m_kind;
     QString m_user;
     QString m_engine;
     QVector<qint64> m_codes;
+    int m_osError = 0;
     std::string m_what;
 };
 

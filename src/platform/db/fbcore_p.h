@@ -27,6 +27,8 @@ public:
 // Converts the status vector of a failed engine call into a DbError with a German message.
 DbError translate(const Firebird::FbException &e, const QString &context = QString());
 DbError translateStatus(const Firebird::IStatus *status, const QString &context = QString());
+// The operating system's error number in a status vector (isc_arg_unix), 0 when there is none.
+int osErrorOf(const Firebird::IStatus *status);
 
 // Runs f and turns engine exceptions into DbError.
 template <typename F>
