@@ -9,6 +9,7 @@
 #include "host/shellware/systools.h"
 #include "host/shellware/user.h"
 #include "platform/db/dataset.h"
+#include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/report/designer.h"
 #include "platform/report/output.h"
@@ -344,7 +345,20 @@ QString ReportForm::ExportPdf(const QString &file, const QVariant &selection)
             DataCloser closer{this};
             OpenData();
             // A record that is not there gives no empty form: the caller learns it and no file is written.
-            if (selected && !Data->moveTo(0))
+            bool missing = false;
+            if (selected && !SelectionTable.isEmpty()) {
+                if (Selection > 0) {
+                    db::Transaction tr(Dm::DatenModul()->Database(), db::Transaction::readParams());
+                    tr.start();
+                    missing = !db::Query::selectValue(tr, QStringLiteral("select 1 from %1 where ID = :ID").arg(SelectionTable),
+                                                      {{QStringLiteral("ID"), Selection}})
+                                   .isValid();
+                    tr.commit();
+                }
+            } else if (selected) {
+                missing = !Data->moveTo(0);
+            }
+            if (missing)
                 return QStringLiteral("Der Datensatz mit der Nummer %1 ist nicht vorhanden; der Bericht \u201E%2\u201C "
                                       "wurde nicht geschrieben.")
                     .arg(Selection)

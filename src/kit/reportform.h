@@ -101,6 +101,11 @@ protected:
     // The published property of the linked form that code 8 reads into Selection (the default
     // TakeSelection), e.g. "Firmen_ID".
     QString SelectionProperty;
+    // The table whose ID the selection is, where the report lists rows that belong to that record
+    // (the customers of an article): --select of an ID above 0 that the table does not hold is
+    // refused; a record without rows prints its empty list. Empty: the report's rows are the
+    // selected record itself, and a selection without rows is refused.
+    QString SelectionTable;
     // Codes 0 and 1 turn the page to portrait before the run (the person list does not).
     bool ForcePortrait = true;
 

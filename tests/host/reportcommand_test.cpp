@@ -72,6 +72,28 @@ TEST_F(ReportCommandTest, ARecordThatDoesNotExistIsNamedAndNoFileIsWritten)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+// A list that belongs to a record (the customers of an article) refuses an article that does not
+// exist, but prints the empty list of an article without customers.
+TEST_F(ReportCommandTest, AListOfAMissingRecordIsRefusedTheEmptyListOfAnExistingOnePrints)
+{
+    exec(QStringLiteral("insert into ARTIKEL (ID, BEZEICHNUNG, AKTIV) values (77, 'Hemd ohne Kunden', 1)"));
+    struct Case
+    {
+        const char *select;
+        bool printed;
+    };
+    for (const Case &c : {Case{"77", true}, Case{"78", false}}) {
+        SCOPED_TRACE(c.select);
+        const QString pdf = path(QStringLiteral("kunden-%1.pdf").arg(QLatin1String(c.select)));
+        const Outcome r = run({QStringLiteral("--report"), QStringLiteral("TKundenpostendruckForm"), QStringLiteral("--pdf"), pdf,
+                               QStringLiteral("--select"), QString::fromLatin1(c.select)});
+        EXPECT_EQ(r.exitCode == 0, c.printed) << r.err.toStdString();
+        EXPECT_EQ(QFile::exists(pdf), c.printed);
+        if (!c.printed)
+            EXPECT_TRUE(r.err.contains(QStringLiteral("Nummer 78 ist nicht vorhanden"))) << r.err.toStdString();
+    }
+}
+
 TEST_F(ReportCommandTest, AUserWithAPasswordLogsInFromTheEnvironmentOrAFileOnlyTheOwnerReads)
 {
     exec(QStringLiteral("update APP$BENUTZER set PASSWORT_HASH = '%1' where NAME = 'admin'")

@@ -236,6 +236,11 @@ public:
         TemplateFolder = s.folder;
         TemplateName = s.name;
         SelectionProperty = s.property;
+        // The lists belong to a record: the article, the material, the company.
+        SelectionTable = s.property == QLatin1String("Artikel_ID")    ? QStringLiteral("ARTIKEL")
+                       : s.property == QLatin1String("Material_ID") ? QStringLiteral("MATERIAL")
+                       : s.property == QLatin1String("Firmen_ID")   ? QStringLiteral("FIRMEN")
+                                                                    : QString();
     }
 
 protected:

@@ -81,6 +81,8 @@ FD_PRINT_LIST_BEGIN(TDNotizForm, "Notizenliste", "\\Stammdaten\\Notizenliste", "
     void FormCreate() override
     {
         ListForm::FormCreate();
+        // A number given headless names a defect; a defect without notes prints an empty list.
+        SelectionTable = QStringLiteral("FEHLER");
         Dm::DatenModul()->GetStrings(QStringLiteral("APP$FEHLERTYPEN"), m_typen, 0);
         Dm::DatenModul()->GetStrings(QStringLiteral("APP$FEHLERSTATUS"), m_status, 0);
         Dm::DatenModul()->GetStrings(QStringLiteral("APP$FEHLERURSACHE"), m_ursachen, 0);
