@@ -30,9 +30,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -170,8 +173,7 @@ void expectPromisedRows(db::Database &d, const QDate &today)
         {"favourite customers", "select count(*) from FIRMEN where TYP = 3 and KENNZEICHEN = 1", 1, 20},
         {"other customers", "select count(*) from FIRMEN where TYP = 3 and coalesce(KENNZEICHEN, 0) = 0", 1, 20},
         {"favourite article suppliers", "select count(*) from FIRMEN where TYP = 4 and KENNZEICHEN = 1", 1, 20},
-        {"companies without a number or a telephone number in the register's form",
-         "select count(*) from FIRMEN where NUMMER is null or TELEFON1 is null or TELEFON1 not similar to '0[0-9]+-[0-9]+'", 0, 0},
+        {"companies without a number or a telephone number", "select count(*) from FIRMEN where NUMMER is null or TELEFON1 is null", 0, 0},
         {"customers who buy nothing", "select count(*) from FIRMEN F where TYP = 3 and not exists (select 1 from PREISE P where P.KUNDEN_ID = F.ID)", 0, 0},
         {"articles", "select count(*) from ARTIKEL where AKTIV = 1", 30, 200},
         {"articles without a colour", "select count(*) from ARTIKEL A where not exists (select 1 from APP$FARBEN C where C.ID = A.FARBE_ID)", 0, 0},
@@ -184,6 +186,10 @@ void expectPromisedRows(db::Database &d, const QDate &today)
          "select count(*) from FEHLER F where coalesce(F.DATEIEN, 0) <> (select count(*) from DATEIEN D where D.FEHLER_ID = F.ID and D.DD is null)", 0, 0},
         {"defect numbers the next new defect would take again", "select count(*) from FEHLER where ID >= gen_id(GEN_FEHLER_ID, 0) + 1", 0, 0},
     };
+    // Telephone numbers as the registers store them (area code, one "-", the rest digits).
+    const QRegularExpression telephone(QStringLiteral("^0[1-9][0-9]+-[1-9][0-9]+$"));
+    for (const QString &t : rows(d, QStringLiteral("select TELEFON1 from FIRMEN union all select TELEFON1 from PERSON")))
+        EXPECT_TRUE(telephone.match(t).hasMatch()) << t.toStdString();
     for (const auto &c : cases) {
         const int n = value(d, QString::fromUtf8(c.sql), QString::fromUtf8(c.sql).contains(QLatin1Char(':')) ? days : QVariantHash()).toInt();
         EXPECT_GE(n, c.min) << c.what;
@@ -192,6 +198,13 @@ void expectPromisedRows(db::Database &d, const QDate &today)
 }
 
 QString usersOf(db::Database &d) { return rows(d, QStringLiteral("select NAME, TYP, PASSWORT_HASH from APP$BENUTZER order by ID")).join(QLatin1Char(';')); }
+
+// The login to a new tenant: the user is chosen and, having no password yet, keeps none.
+void expectLogin()
+{
+    Dialogs::expect(Dialogs::Kind::Choice, Dialogs::Reply{Dialogs::Ok, QStringLiteral("benutzer")});
+    Dialogs::expect(Dialogs::Kind::Input, Dialogs::Reply{Dialogs::Ok, QString()}, QStringLiteral("Kennwort"));
+}
 
 // The settings of a test run live in its own folders.
 void useHome(const QString &home)
@@ -285,7 +298,6 @@ TEST(DemoData, TheSameDayGivesTheSameDataAndACancelLeavesNeitherRowsNorFiles)
 {
     hostapp::DemoOptions o;
     o.today = QDate(2026, 3, 16);
-    o.documentDefects = 3;
     const QString dump = QStringLiteral(
         "select F.*, (select list(A.FEHLART_ID) from FE_ART A where A.FEHLER_ID = F.ID), "
         "(select list(K.BEZEICHNUNG || K.ANZAHL || K.KOSTEN || K.TYP) from FKOSTEN K where K.FEHLER_ID = F.ID), "
@@ -362,7 +374,7 @@ TEST(DemoMenu, MakesTheTenantAndSwitchesToItAndOffersAnExistingOneWithoutWriting
     EXPECT_TRUE(entry->isEnabled());
     file->hide();
     // The new tenant has the users of a new database: the user picks one at the login.
-    Dialogs::expect(Dialogs::Kind::Choice, Dialogs::Reply{Dialogs::Ok, QStringLiteral("benutzer")});
+    expectLogin();
     entry->trigger();
     EXPECT_EQ(Dialogs::pendingExpectations(), 0);
     EXPECT_EQ(User::CurMandant_Name(), QStringLiteral("Beispiel"));
@@ -390,7 +402,7 @@ TEST(DemoMenu, MakesTheTenantAndSwitchesToItAndOffersAnExistingOneWithoutWriting
     EXPECT_EQ(Dialogs::pendingExpectations(), 0);
 
     // Back on the usual tenant, the entry offers the existing one; "Nein" leaves everything as it is.
-    Dialogs::expect(Dialogs::Kind::Choice, Dialogs::Reply{Dialogs::Ok, QStringLiteral("benutzer")});
+    expectLogin();
     ASSERT_TRUE(hostapp::SwitchTenant(&w, QStringLiteral("Standard")));
     EXPECT_EQ(User::CurMandant_Name(), QStringLiteral("Standard"));
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
@@ -402,7 +414,7 @@ TEST(DemoMenu, MakesTheTenantAndSwitchesToItAndOffersAnExistingOneWithoutWriting
     EXPECT_EQ(snapshot(QDir(home.path()).filePath(QStringLiteral("Fehlerdok"))), before);
     // "Ja" opens it.
     Dialogs::expectQuestion(Dialogs::Yes, QStringLiteral("bereits vorhanden"));
-    Dialogs::expect(Dialogs::Kind::Choice, Dialogs::Reply{Dialogs::Ok, QStringLiteral("benutzer")});
+    expectLogin();
     entry->trigger();
     EXPECT_EQ(User::CurMandant_Name(), QStringLiteral("Beispiel"));
     Modinfo::DestroyAllForms();
@@ -435,15 +447,39 @@ TEST(DemoWindows, EveryModuleWindowOpensWithoutAMessageAndItsListsHaveRows)
     const QStringList withRows = {QStringLiteral("TFehlerVerwaltungForm"), QStringLiteral("TPersonForm"),
                                   QStringLiteral("TFirmaForm"),            QStringLiteral("TWarenstammForm"),
                                   QStringLiteral("TMaterialstammForm"),    QStringLiteral("TFrmBetriebsmappe"),
-                                  QStringLiteral("TNotizVerwaltungForm"),  QStringLiteral("TZaehlringForm")};
+                                  QStringLiteral("TNotizVerwaltungForm"),  QStringLiteral("TFehlerAnteilForm")};
     QStringList opened;
     for (QAction *a : actions) {
         const QString cls = a->objectName();
         SCOPED_TRACE(cls.toStdString());
         Dialogs::clearHistory();
+        // A modal window runs until it is closed: it is looked at as soon as it shows its rows
+        // (or, without rows, after a few thousand looks) and closed.
+        int modalRows = -1, looks = 0;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&]() {
+            auto *m = qobject_cast<TWin95Form *>(QApplication::activeModalWidget());
+            if (!m || !m->isVisible() || QString::fromLatin1(m->metaObject()->className()) != cls)
+                return;
+            const int shown = rowsShown(m);
+            if (shown == 0 && withRows.contains(cls) && ++looks < 4000)
+                return;
+            modalRows = shown;
+            poll.stop();
+            m->close();
+        });
+        poll.start();
         a->trigger();
+        poll.stop();
         QApplication::processEvents();
         EXPECT_TRUE(Dialogs::history().isEmpty()) << "a message: " << Dialogs::history().value(0).text.toStdString();
+        if (modalRows >= 0) {
+            opened << cls;
+            if (withRows.contains(cls))
+                EXPECT_GT(modalRows, 0);
+            continue;
+        }
         const QList<TWin95Form *> forms = Modinfo::OpenForms(cls);
         EXPECT_FALSE(forms.isEmpty());
         if (forms.isEmpty())

@@ -675,7 +675,7 @@ DemoCounts FillDemoData(db::Database &database, const QString &documentRoot, con
                                                              .at(i % 4))
                                .arg(3000000 + (i * 7919 + 1234567) % 6999999)},
                  {"EMAIL", mailName(first, last) + QStringLiteral("@") + L(branch.domain)},
-                 {"GEBOREN_AM", QDate(p.born, 1 + (i * 5) % 12, 1 + (i * 11) % 28)},
+                 {"GEBOREN_AM", QDate(p.born, 1 + (i * 5 + 3) % 12, 1 + (i * 11 + 6) % 28)},
                  {"NATIONALITAET", QStringLiteral("deutsch")}, {"DC", dc}, {"DM", dc}}));
             ++n.employees;
         }
