@@ -1,5 +1,6 @@
 // The Fehlerdoku program: command line for administrators and scripts, then the main window.
 
+#include "host/app/demodata.h"
 #include "host/app/listmodules.h"
 #include "host/app/login.h"
 #include "host/app/startup.h"
@@ -131,6 +132,8 @@ int main(int argc, char **argv)
         printLine(stdout, QStringLiteral("Fehlerdoku %1").arg(QStringLiteral(FD_VERSION)));
         return 0;
     }
+    if (opts.demo)
+        return hostapp::runDemoCommand(argc, argv, opts, exeDir);
     if (opts.initDb) {
         QCoreApplication app(argc, argv);
         db::Database database;

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "demomenu.h"
 #include "protocolwindow.h"
 #include "reports.h"
 #include "systemeinstellung.h"
@@ -87,6 +88,7 @@ void MainWindow::buildMenus()
     QAction *settings = file->addAction(QStringLiteral("&Systemeinstellungen\u2026"), this, &MainWindow::openSettings);
     m_settings = settings;
     settings->setStatusTip(QStringLiteral("Nummernkreise, Tabellen, Protokoll und Datenbankverbindung einstellen"));
+    hostapp::AddDemoEntry(this, file);
     file->addSeparator();
     QAction *quit = file->addAction(QStringLiteral("&Beenden"), this, &QWidget::close);
     quit->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Q")), QKeySequence(QStringLiteral("Alt+F4"))});

@@ -48,6 +48,8 @@ QString AppOptions::usage()
         "  --benutzer NAME     als dieser Programmbenutzer anmelden (ohne Anmeldedialog)\n"
         "  --init-db           Datenbank anlegen oder aktualisieren und beenden\n"
         "  --list-modules      installierte Module auflisten und beenden\n"
+        "  --demo              Mandanten \u201EBeispiel\u201C mit Beispieldaten im Datenverzeichnis anlegen\n"
+        "                      und beenden (ein vorhandener bleibt unverändert)\n"
         "  --report NAME --pdf DATEI [--select ID] [--benutzer NAME] [--kennwortdatei DATEI]\n"
         "                      Bericht (Beschreibung oder Klasse) ohne Fenster als PDF schreiben;\n"
         "                      das Kennwort des Benutzers steht in der ersten Zeile der Datei (nur\n"
@@ -98,6 +100,8 @@ AppOptions AppOptions::parse(const QStringList &args, const QString &executableD
             o.version = true;
         else if (a == QLatin1String("--list-modules"))
             o.listModules = true;
+        else if (a == QLatin1String("--demo"))
+            o.demo = true;
         else if (a.startsWith(QLatin1String("-platform")) || a.startsWith(QLatin1String("-style")))
             ++i; // Qt's own options
         else

@@ -17,6 +17,7 @@ struct AppOptions
     bool initDb = false;
     bool version = false;
     bool listModules = false;
+    bool demo = false;   // --demo: create the sample tenant "Beispiel" and exit
     bool help = false;
     QString error;       // set when the command line is wrong
 
