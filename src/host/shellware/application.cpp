@@ -1,11 +1,15 @@
 #include "application.h"
 
+#include "dialogs.h"
 #include "systools.h"
 #include "win95form.h"
 
 #include "platform/db/dberror.h"
 
 #include <QEvent>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLocale>
 #include <QIconEngine>
 #include <QPainter>
@@ -25,7 +29,15 @@ namespace Shell {
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     UseGermanFormats();
+    // Qt's own texts (dialog buttons, context menus, the titles of file dialogs) in German.
+    auto *qtTexts = new QTranslator(this);
+    if (qtTexts->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtTexts);
     setWindowIcon(AppIcon());
+    // Qt's own file dialogs rather than the desktop's: they show German dates, sizes and titles on
+    // every machine (see Dialogs::prepareFileDialog).
+    setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 namespace {
@@ -93,6 +105,9 @@ QString Application::handlerContext(QObject *receiver, QEvent *event)
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    if (event->type() == QEvent::Show)
+        if (auto *files = qobject_cast<QFileDialog *>(receiver))
+            Dialogs::prepareFileDialog(files);
     try {
         return QApplication::notify(receiver, event);
     } catch (const db::Abort &) {

@@ -1,6 +1,7 @@
 #pragma once
 // The program's application object: one safety net for every event handler and slot, and German
-// formats for dates, times and numbers whatever the machine's locale is.
+// formats for dates, times and numbers and Qt's own texts in German whatever the machine's locale
+// is.
 //
 // Qt delivers every event (key presses, clicks, timers, queued slot calls) through notify(); an
 // exception that leaves a handler is caught there, written to the protocol and shown to the user
