@@ -30,6 +30,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
+#include <QApplication>
 
 namespace {
 
@@ -434,4 +436,39 @@ TEST_F(RobustnessTest, ATerminationSignalClosesTheWindowsInOrder)
     EXPECT_EQ(Dialogs::pendingExpectations(), 0);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(sql(QStringLiteral("select KURZBEZEICHNUNG from FIRMEN where ID = %1").arg(a)).toString(), QStringLiteral("Gerettet"));
+}
+
+TEST_F(RobustnessTest, AfterAModalDialogTheFocusIsBackInTheWindowItCameFrom)
+{
+    addFirma(QStringLiteral("Anton"));
+    MainWindow w;
+    w.resize(1000, 700);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TWin95Form *f = openFromMenu(w);
+    ASSERT_NE(f, nullptr);
+    auto *edit = f->findChild<QLineEdit *>(QStringLiteral("KURZBEZEICHNUNG"));
+    ASSERT_NE(edit, nullptr);
+    // Dialogs opened through their menu entries and closed with Escape, as the user does.
+    for (const char *entry : {"Module/Testdialog", "Datei/Systemeinstellungen\u2026"}) {
+        edit->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        bool closed = false;
+        QTimer::singleShot(0, &w, [&closed]() {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                closed = true;
+            }
+        });
+        QAction *a = w.findAction(QString::fromUtf8(entry));
+        ASSERT_NE(a, nullptr) << entry;
+        a->trigger();
+        EXPECT_TRUE(closed) << entry;
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &w) << entry;
+        EXPECT_EQ(QApplication::focusWidget(), edit)
+            << entry << ": " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+            << " " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string());
+    }
 }

@@ -103,11 +103,37 @@ QString Application::handlerContext(QObject *receiver, QEvent *event)
     return ctx;
 }
 
+void Application::followModalWindows(QObject *receiver, QEvent *event)
+{
+    if (!receiver->isWidgetType())
+        return;
+    auto *window = static_cast<QWidget *>(receiver);
+    if (!window->isWindow() || window->windowModality() == Qt::NonModal)
+        return;
+    if (event->type() == QEvent::Show) {
+        // The show event comes before the dialog takes the focus: this is where the user was.
+        QWidget *from = QApplication::focusWidget();
+        if (from && from->window() != window)
+            m_modalOrigins.insert(window, QPointer<QWidget>(from));
+        return;
+    }
+    const QPointer<QWidget> from = m_modalOrigins.take(window);
+    if (!from || !from->isVisible() || !from->isEnabled())
+        return;
+    // The window the dialog came from becomes active again with the focus where it was, even
+    // when the window manager would hand the focus to another window.
+    from->window()->activateWindow();
+    from->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 bool Application::notify(QObject *receiver, QEvent *event)
 {
-    if (event->type() == QEvent::Show)
-        if (auto *files = qobject_cast<QFileDialog *>(receiver))
-            Dialogs::prepareFileDialog(files);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        if (event->type() == QEvent::Show)
+            if (auto *files = qobject_cast<QFileDialog *>(receiver))
+                Dialogs::prepareFileDialog(files);
+        followModalWindows(receiver, event);
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const db::Abort &) {
