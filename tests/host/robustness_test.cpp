@@ -438,6 +438,34 @@ TEST_F(RobustnessTest, ATerminationSignalClosesTheWindowsInOrder)
     EXPECT_EQ(sql(QStringLiteral("select KURZBEZEICHNUNG from FIRMEN where ID = %1").arg(a)).toString(), QStringLiteral("Gerettet"));
 }
 
+TEST_F(RobustnessTest, AWindowOpenedWhileTheActiveOneIsMaximizedOpensMaximizedInFront)
+{
+    addFirma(QStringLiteral("Anton"));
+    // Each window opened through its menu entry while the other one is maximised.
+    const char *orders[][2] = {{"Extras/Protokoll anzeigen", "Module/Testfirmen"},
+                               {"Module/Testfirmen", "Extras/Protokoll anzeigen"}};
+    for (const auto &order : orders) {
+        MainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        w.findAction(QString::fromLatin1(order[0]))->trigger();
+        QMdiSubWindow *first = w.mdiArea()->activeSubWindow();
+        ASSERT_NE(first, nullptr) << order[0];
+        first->showMaximized();
+        w.findAction(QString::fromLatin1(order[1]))->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow *second = w.mdiArea()->activeSubWindow();
+        ASSERT_NE(second, nullptr) << order[1];
+        ASSERT_NE(second, first) << order[1];
+        EXPECT_TRUE(second->isMaximized()) << order[1];
+        // It covers the work area in front of the other one: nothing of that one shows.
+        EXPECT_TRUE(second->geometry().contains(w.mdiArea()->viewport()->rect())) << order[1];
+        EXPECT_EQ(w.mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), second) << order[1];
+        EXPECT_TRUE(!first->isVisible() || second->geometry().contains(first->geometry())) << order[1];
+        ASSERT_TRUE(w.close());
+    }
+}
+
 TEST_F(RobustnessTest, AfterAModalDialogTheFocusIsBackInTheWindowItCameFrom)
 {
     addFirma(QStringLiteral("Anton"));

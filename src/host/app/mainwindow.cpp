@@ -289,6 +289,10 @@ void MainWindow::showForm(TWin95Form *form, const Modinfo::ClassEntry &entry)
     // Windows of the host remember their size, position and maximised state.
     if (!form->Options)
         form->Options = woLoadSize | woLoadPosition | woLoadWindowState;
+    // While the active window is maximised, a new one opens maximised as well (the usual rule of
+    // windows inside a main window): it covers the others whole instead of standing at its
+    // normal size in front of them.
+    const bool maximized = m_mdi->activeSubWindow() && m_mdi->activeSubWindow()->isMaximized();
     QMdiSubWindow *sw = m_mdi->addSubWindow(form);
     sw->setAttribute(Qt::WA_DeleteOnClose);
     leaveCloseKeysToWindowMenu(sw);
@@ -302,9 +306,7 @@ void MainWindow::showForm(TWin95Form *form, const Modinfo::ClassEntry &entry)
     if (area.width() > 100 && area.height() > 100)
         size = size.boundedTo(area).expandedTo(sw->minimumSizeHint());
     sw->resize(size);
-    sw->show();
-    m_mdi->setActiveSubWindow(sw);
-    subWindowActivated(sw);
+    showSubWindow(sw, maximized);
     // Its tool bar may have taken room from the work area: the window stays inside it.
     fitIntoArea(sw);
     // A form that builds part of its content when it is run (pages, lists) asks for more room
@@ -322,6 +324,16 @@ void MainWindow::showForm(TWin95Form *form, const Modinfo::ClassEntry &entry)
             fitIntoArea(guard);
         }
     });
+}
+
+void MainWindow::showSubWindow(QMdiSubWindow *sw, bool maximized)
+{
+    if (maximized)
+        sw->showMaximized();
+    else
+        sw->show();
+    m_mdi->setActiveSubWindow(sw);
+    subWindowActivated(sw);
 }
 
 void MainWindow::leaveCloseKeysToWindowMenu(QMdiSubWindow *sw)
@@ -523,11 +535,14 @@ void MainWindow::reloadLookups()
 void MainWindow::showProtocol()
 {
     if (!m_protocol) {
+        const bool maximized = m_mdi->activeSubWindow() && m_mdi->activeSubWindow()->isMaximized();
         m_protocol = new ProtocolWindow;
         QMdiSubWindow *sw = m_mdi->addSubWindow(m_protocol);
         sw->setAttribute(Qt::WA_DeleteOnClose);
         leaveCloseKeysToWindowMenu(sw);
         sw->resize(760, 360);
+        showSubWindow(sw, maximized);
+        return;
     }
     for (QMdiSubWindow *sw : m_mdi->subWindowList())
         if (sw->widget() == m_protocol) {

@@ -67,6 +67,8 @@ private:
     void addReport(const Modinfo::ClassEntry &e);
     void updateCommands(bool exact);
     void fitIntoArea(QMdiSubWindow *sw);
+    // Shows a new sub-window and makes it the active one, maximised when `maximized`.
+    void showSubWindow(QMdiSubWindow *sw, bool maximized);
     void leaveCloseKeysToWindowMenu(QMdiSubWindow *sw);
     void runCommand(int command);
     TWin95Form *activeModuleForm() const;
