@@ -466,6 +466,35 @@ TEST_F(RobustnessTest, AWindowOpenedWhileTheActiveOneIsMaximizedOpensMaximizedIn
     }
 }
 
+TEST_F(RobustnessTest, TheToolBarRowStaysWhicheverWindowIsActive)
+{
+    addFirma(QStringLiteral("Anton"));
+    MainWindow w;
+    w.resize(1000, 700);
+    w.show();
+    auto workArea = [&w]() {
+        QApplication::processEvents();
+        return w.mdiArea()->geometry();
+    };
+    const QRect empty = workArea();
+    TWin95Form *f = openFromMenu(w);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(w.formTools(), nullptr);
+    QMdiSubWindow *form = w.mdiArea()->activeSubWindow();
+    EXPECT_EQ(workArea(), empty);
+    const QRect at = form->geometry();
+    // A window without tools becomes active, and the form again: the work area and the form's
+    // window stay where they are.
+    w.findAction(QStringLiteral("Extras/Protokoll anzeigen"))->trigger();
+    EXPECT_EQ(w.formTools(), nullptr);
+    EXPECT_EQ(workArea(), empty);
+    EXPECT_EQ(form->geometry(), at);
+    w.mdiArea()->setActiveSubWindow(form);
+    EXPECT_NE(w.formTools(), nullptr);
+    EXPECT_EQ(workArea(), empty);
+    EXPECT_EQ(form->geometry(), at);
+}
+
 TEST_F(RobustnessTest, AfterAModalDialogTheFocusIsBackInTheWindowItCameFrom)
 {
     addFirma(QStringLiteral("Anton"));

@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -32,6 +34,23 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
+    // The tool bar row is always there, as high as a tool bar with buttons and fields, whether
+    // the active window brings tools or not: the work area and the windows in it never move
+    // when another window becomes active.
+    m_toolRow = new QToolBar(QStringLiteral("Werkzeugleiste"), this);
+    m_toolRow->setObjectName(QStringLiteral("ToolRow"));
+    m_toolRow->setMovable(false);
+    m_toolRow->setFloatable(false);
+    m_toolRow->toggleViewAction()->setVisible(false);
+    m_toolRow->setContextMenuPolicy(Qt::PreventContextMenu);
+    {
+        QToolBar probe;
+        probe.addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("X"));
+        probe.addWidget(new QComboBox);
+        probe.addWidget(new QLineEdit);
+        m_toolRow->setMinimumHeight(probe.sizeHint().height());
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolRow);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::subWindowActivated);
     statusBar()->showMessage(QStringLiteral("Bereit."));
     setWindowIcon(Shell::AppIcon());
@@ -459,6 +478,10 @@ void MainWindow::mergeTools(TWin95Form *form)
     source->setMovable(false);
     source->show();
     m_mergedSource = source;
+    // A taller tool bar makes the row taller once; it does not shrink again for a lower one.
+    const int height = source->sizeHint().height();
+    if (height > m_toolRow->minimumHeight())
+        m_toolRow->setMinimumHeight(height);
 }
 
 void MainWindow::tileWindows()

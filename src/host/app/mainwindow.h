@@ -86,6 +86,7 @@ private:
     bool m_dbFunctions = true;
     QPointer<TWin95Form> m_merged;
     QPointer<QToolBar> m_mergedSource;
+    QToolBar *m_toolRow = nullptr;
     QPointer<ProtocolWindow> m_protocol;
     QMetaObject::Connection m_hintConn;
 };
