@@ -23,6 +23,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <functional>
 
 #include "host/shellware/win95form.h"
 #include "kit/embeddedpage.h"
@@ -426,6 +430,56 @@ TEST_F(MappeTest, PagesOnTheContractAreToldTheirSubjectAndReportTheirSaves)
     EXPECT_EQ(f.label("lbBezeichnung"), QStringLiteral("Neuling"));
     EXPECT_GE(f.rowOf(neu), 0);
     EXPECT_EQ(page->told.size(), told);
+}
+
+TEST_F(MappeTest, EveryPageFitsItsFrameOrScrollsThereAndTheMinimumIsTheWidestPagesForEveryPage)
+{
+    const qint64 nord = firma(QStringLiteral("Nordwind Textil"), 3, 0, QStringLiteral("000123"));
+    person(QStringLiteral("Zorn"), QStringLiteral("Zita"), 3, nord);
+    User::SetCurrentUser(QStringLiteral("admin"), 200, 1);
+    Mappe f = open({QVariant(int(nord))});
+    f.f->show();
+    const QSize screen = f.f->screen()->availableGeometry().size();
+    auto *tree = f.c<QTreeWidget>("tvOptionen");
+    auto *frame = f.c<QScrollArea>("saPage");
+    ASSERT_NE(frame, nullptr);
+    QList<QTreeWidgetItem *> pages;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->parent())
+            pages << *it;
+    ASSERT_GE(pages.size(), 4);
+    QSize minimum;
+    int widest = 0;
+    // Every page once, then every page again: the second time the dossier's minimum stays.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (QTreeWidgetItem *item : pages) {
+            const std::string name = item->text(0).toStdString();
+            tree->scrollToItem(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+            TWin95Form *page = f.CurrentPage();
+            ASSERT_NE(page, nullptr) << name;
+            widest = qMax(widest, page->minimumSizeHint().width());
+            if (pass == 1)
+                EXPECT_EQ(f.f->minimumSize(), minimum) << name;
+            // Never larger than the screen.
+            EXPECT_LE(f.f->minimumWidth(), screen.width()) << name;
+            EXPECT_LE(f.f->minimumHeight(), screen.height()) << name;
+            // At its minimum and at the size it asks for, the page shows whole inside its frame or
+            // scrolls there; it is never cut off at the right.
+            for (const QSize size : {f.f->minimumSize(), f.f->sizeHint()}) {
+                f.f->resize(size);
+                QApplication::processEvents();
+                EXPECT_GE(page->width(), page->minimumSizeHint().width()) << name;
+                EXPECT_TRUE(page->width() <= frame->viewport()->width() || frame->horizontalScrollBar()->isVisible())
+                    << name << ": page " << page->width() << " in a frame of " << frame->viewport()->width();
+                EXPECT_LE(frame->mapTo(f.f, QPoint(frame->width(), 0)).x(), f.f->width()) << name;
+            }
+        }
+        minimum = f.f->minimumSize();
+    }
+    // The minimum leaves the widest page its room, as far as the screen allows.
+    const int left = f.c<QWidget>("pnLeft")->minimumSizeHint().width();
+    EXPECT_GE(f.f->minimumWidth(), qMin(widest + left, screen.width() - 100));
 }
 
 #include "betriebsmappe_test.moc"

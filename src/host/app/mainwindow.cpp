@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -314,6 +315,7 @@ void MainWindow::showForm(TWin95Form *form, const Modinfo::ClassEntry &entry)
     const bool maximized = m_mdi->activeSubWindow() && m_mdi->activeSubWindow()->isMaximized();
     QMdiSubWindow *sw = m_mdi->addSubWindow(form);
     sw->setAttribute(Qt::WA_DeleteOnClose);
+    sw->installEventFilter(this);
     leaveCloseKeysToWindowMenu(sw);
     sw->setWindowIcon(entry.manifest->Icon.isNull() ? windowIcon() : entry.manifest->Icon);
     if (form->windowTitle().isEmpty())
@@ -364,6 +366,28 @@ void MainWindow::leaveCloseKeysToWindowMenu(QMdiSubWindow *sw)
             for (const QKeySequence &k : m_closeWindow ? m_closeWindow->shortcuts() : QList<QKeySequence>())
                 if (a->shortcuts().contains(k))
                     a->setShortcuts({});
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A form whose content asks for more room (a dossier showing a larger page) gets it: a
+    // window inside the main window is not held to its content's minimum by Qt.
+    if (event->type() == QEvent::LayoutRequest)
+        if (auto *sw = qobject_cast<QMdiSubWindow *>(watched); sw && sw->isVisible() && !sw->isMaximized() && !sw->isMinimized()) {
+            const QSize need = sw->size().expandedTo(sw->minimumSizeHint());
+            if (need != sw->size())
+                sw->resize(need);
+        }
+    // A window that grows by itself stays inside the work area; a size the user drags is left
+    // alone.
+    if (event->type() == QEvent::Resize && QApplication::mouseButtons() == Qt::NoButton)
+        if (auto *sw = qobject_cast<QMdiSubWindow *>(watched)) {
+            const auto *re = static_cast<QResizeEvent *>(event);
+            if (re->oldSize().isValid() && sw->isVisible()
+                && (re->size().width() > re->oldSize().width() || re->size().height() > re->oldSize().height()))
+                fitIntoArea(sw);
+        }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::fitIntoArea(QMdiSubWindow *sw)

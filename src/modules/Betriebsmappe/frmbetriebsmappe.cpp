@@ -18,6 +18,11 @@
 #include "platform/db/transaction.h"
 
 #include <QKeyEvent>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStyle>
 #include <QMetaProperty>
 #include <QShortcut>
 #include <QTimer>
@@ -888,14 +893,17 @@ void TFrmBetriebsmappe::setCurrentNode(TOptionsNode *node)
             }
             form->setWindowFlags(Qt::Widget);
             form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            QSize client = form->size().expandedTo(form->sizeHint());
+            // The size at which the page shows its fields and columns whole (its menu bar is not
+            // shown); the page never gets less: a smaller frame scrolls.
+            QSize client = form->size().expandedTo(form->sizeHint()).expandedTo(form->minimumSizeHint());
             if (QLayout *l = form->layout())
                 if (QWidget *menu = l->menuBar())
                     client.rheight() -= menu->sizeHint().height();
-            client += QSize(6, 6);
-            node->PreferredSize = client.expandedTo(QSize(575, 300));
+            node->MinimumSize = client;
+            node->PreferredSize = (client + QSize(6, 6)).expandedTo(QSize(575, 300));
             node->Form = form;
         }
+        pnPage->setMinimumSize(node->MinimumSize);
         node->Form->show();
         for (QTreeWidgetItemIterator it(tvOptionen); *it; ++it)
             if (nodeOf(*it) == node) {
@@ -910,19 +918,55 @@ void TFrmBetriebsmappe::setCurrentNode(TOptionsNode *node)
 
 void TFrmBetriebsmappe::updateMinimumSize()
 {
-    const QSize page = m_currentNode ? m_currentNode->PreferredSize.expandedTo(QSize(250, 150)) : QSize(250, 150);
+    // The widest and the highest page made so far: switching pages never changes the dossier's
+    // minimum. The room the dossier has bounds it (the work area of the main window, else the
+    // screen); a page larger than its frame scrolls there instead of being cut off.
+    QSize least(250, 150), liked(250, 150);
+    for (const TOptionsNode *n : std::as_const(m_nodes))
+        if (n->Form) {
+            least = least.expandedTo(n->MinimumSize);
+            liked = liked.expandedTo(n->PreferredSize);
+        }
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int spacing = layout() ? qMax(0, layout()->spacing()) : 0;
     const int left = qMax(pnLeft->minimumWidth(), pnLeft->minimumSizeHint().width());
-    const int w = left + Splitter->handleWidth() + page.width() + 8;
-    const int h = pnHeader->sizeHint().height() + page.height() + 12;
-    // Never below what the header, the company box and the page need to show whole.
-    QSize min(w, h);
-    if (QLayout *l = layout())
-        min = min.expandedTo(l->totalMinimumSize());
+    const QSize around(margins.left() + margins.right() + left + Splitter->handleWidth(),
+                       margins.top() + margins.bottom() + pnHeader->sizeHint().height() + spacing);
+    const QSize room = roomAvailable();
+    // Never below what the header and the company box need to show whole.
+    const QSize frame = layout() ? layout()->totalMinimumSize() : QSize();
+    const QSize min = (around + least).boundedTo(room).expandedTo(frame);
+    m_preferred = (around + liked).boundedTo(room).expandedTo(min);
     setMinimumSize(min);
     updateGeometry();
 }
 
+QSize TFrmBetriebsmappe::roomAvailable() const
+{
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *sw = qobject_cast<QMdiSubWindow *>(p)) {
+            QMdiArea *area = sw->mdiArea();
+            if (!area)
+                break;
+            // The work area less the window's frame and title.
+            const int border = sw->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sw);
+            const int title = sw->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sw);
+            return area->viewport()->size() - QSize(2 * border, title + 2 * border);
+        }
+    // A window of its own: the screen less the window manager's frame.
+    const QScreen *scr = screen();
+    return (scr ? scr->availableGeometry().size() : QSize(1280, 800)) - QSize(16, 48);
+}
+
+void TFrmBetriebsmappe::showEvent(QShowEvent *e)
+{
+    // Shown in a window of the main window now: its work area is the room.
+    updateMinimumSize();
+    TWin95Form::showEvent(e);
+}
+
 QSize TFrmBetriebsmappe::sizeHint() const
 {
-    return TWin95Form::sizeHint().expandedTo(minimumSize()).expandedTo(minimumSizeHint());
+    const QSize hint = m_preferred.isValid() ? m_preferred : TWin95Form::sizeHint();
+    return hint.expandedTo(minimumSize()).expandedTo(minimumSizeHint());
 }

@@ -52,6 +52,7 @@ public:
     bool Group = false;
     QPointer<TWin95Form> Form;
     QSize PreferredSize;
+    QSize MinimumSize;   // what the page needs to show whole
 };
 
 // The picker's entries: display text and company ID per row.
@@ -154,6 +155,7 @@ public:
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void FMIExecute(TFormModuleInfo *sender, QWidget *form, const QVariantList &args, int last);
@@ -180,6 +182,8 @@ private:
     void searchKey(const QString &text);
     void updateCompanyButton();
     void updateMinimumSize();
+    // The largest size the dossier can have where it is shown.
+    QSize roomAvailable() const;
     void loadSelectionSettings();
     void saveSettings();
     void boxesChanged();
@@ -200,6 +204,7 @@ private:
     QString m_searchPrefix;
     QString m_addClass;
     TOptionsNode *m_currentNode = nullptr;
+    QSize m_preferred;
     QList<TOptionsNode *> m_nodes;
 };
 
