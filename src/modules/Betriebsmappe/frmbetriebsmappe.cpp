@@ -752,9 +752,36 @@ bool TFrmBetriebsmappe::readCompany(qint64 id)
     return true;
 }
 
+bool TFrmBetriebsmappe::pageLetsGo()
+{
+    kit::EmbeddedPage *page = kit::AsPage(CurrentPage());
+    if (!page || page->savePage())
+        return true;
+    // The page has said why its input could not be saved and keeps it: the dossier stays on the
+    // company and the page, and the picker and the page tree show them again.
+    tmSwitch->stop();
+    const int row = FirmenModel->rowOf(m_firmenId);
+    if (row >= 0) {
+        QSignalBlocker b(lvFirmen->selectionModel());
+        lvFirmen->setCurrentIndex(FirmenModel->index(row));
+    }
+    for (QTreeWidgetItemIterator it(tvOptionen); *it; ++it)
+        if (nodeOf(*it) == m_currentNode) {
+            QSignalBlocker b(tvOptionen);
+            tvOptionen->setCurrentItem(*it);
+            break;
+        }
+    return false;
+}
+
 // The one place where the published values become subjects.
 void TFrmBetriebsmappe::SetCompany(qint64 value)
 {
+    // Another company, none or a new one: the page saves its input first, and a page that cannot
+    // keeps the dossier where it is.
+    const bool leaving = value == -1 || value == -2 || value == -3 || (value >= 0 && value != m_firmenId);
+    if (leaving && !pageLetsGo())
+        return;
     quietly(this, QStringLiteral("SetCompany"), [&] {
         if (value == -1) {
             tellPage(m_currentNode, kit::Subject::none(qAbs(m_typ)));
@@ -869,6 +896,8 @@ void TFrmBetriebsmappe::setCurrentNode(TOptionsNode *node)
         node = m_nodes.at(at + 1);
     }
     if (node == m_currentNode && node->Form)
+        return;
+    if (m_currentNode && !pageLetsGo())
         return;
     WaitCursor wait;
     setUpdatesEnabled(false);

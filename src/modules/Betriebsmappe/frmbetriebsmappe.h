@@ -167,6 +167,9 @@ private:
     // Tells the page of `node` its subject (a page form without the contract through Firmen_ID
     // and FirmenTyp: -1 none, -3 a new company).
     void tellPage(TOptionsNode *node, const kit::Subject &subject);
+    // The page shown saves its pending input before the dossier shows another company or page;
+    // false when that failed (the page has shown the message and keeps the input).
+    bool pageLetsGo();
     // The company shown, or none, with the type the dossier stands on.
     kit::Subject shownSubject() const;
     // Stands on company `id` (0 or gone: the first of the list) and shows it in the header; with
