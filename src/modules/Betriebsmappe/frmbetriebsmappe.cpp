@@ -18,6 +18,7 @@
 #include "platform/db/transaction.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -922,17 +923,8 @@ void TFrmBetriebsmappe::setCurrentNode(TOptionsNode *node)
             }
             form->setWindowFlags(Qt::Widget);
             form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            // The size at which the page shows its fields and columns whole (its menu bar is not
-            // shown); the page never gets less: a smaller frame scrolls.
-            QSize client = form->size().expandedTo(form->sizeHint()).expandedTo(form->minimumSizeHint());
-            if (QLayout *l = form->layout())
-                if (QWidget *menu = l->menuBar())
-                    client.rheight() -= menu->sizeHint().height();
-            node->MinimumSize = client;
-            node->PreferredSize = (client + QSize(6, 6)).expandedTo(QSize(575, 300));
             node->Form = form;
         }
-        pnPage->setMinimumSize(node->MinimumSize);
         node->Form->show();
         for (QTreeWidgetItemIterator it(tvOptionen); *it; ++it)
             if (nodeOf(*it) == node) {
@@ -940,8 +932,8 @@ void TFrmBetriebsmappe::setCurrentNode(TOptionsNode *node)
                 tvOptionen->setCurrentItem(*it);
                 break;
             }
-        updateMinimumSize();
         tellPage(node, shownSubject());
+        updateMinimumSize();
     });
 }
 
@@ -950,15 +942,18 @@ void TFrmBetriebsmappe::updateMinimumSize()
     // The widest and the highest page made so far: switching pages never changes the dossier's
     // minimum. The room the dossier has bounds it (the work area of the main window, else the
     // screen); a page larger than its frame scrolls there instead of being cut off.
-    QSize least(250, 150), liked(250, 150);
+    QSize least(250, 150);
     for (const TOptionsNode *n : std::as_const(m_nodes))
-        if (n->Form) {
-            least = least.expandedTo(n->MinimumSize);
-            liked = liked.expandedTo(n->PreferredSize);
-        }
+        if (n->Form)
+            least = least.expandedTo(pageNeed(n->Form));
+    // The page shown never gets less than it needs: a smaller frame scrolls.
+    if (TWin95Form *page = CurrentPage())
+        pnPage->setMinimumSize(pageNeed(page));
+    const QSize liked = (least + QSize(6, 6)).expandedTo(QSize(575, 300));
     const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
     const int spacing = layout() ? qMax(0, layout()->spacing()) : 0;
-    const int left = qMax(pnLeft->minimumWidth(), pnLeft->minimumSizeHint().width());
+    // The company box as wide as the user left it.
+    const int left = std::max({pnLeft->minimumWidth(), pnLeft->minimumSizeHint().width(), Splitter->sizes().value(0)});
     const QSize around(margins.left() + margins.right() + left + Splitter->handleWidth(),
                        margins.top() + margins.bottom() + pnHeader->sizeHint().height() + spacing);
     const QSize room = roomAvailable();
@@ -968,6 +963,18 @@ void TFrmBetriebsmappe::updateMinimumSize()
     m_preferred = (around + liked).boundedTo(room).expandedTo(min);
     setMinimumSize(min);
     updateGeometry();
+}
+
+QSize TFrmBetriebsmappe::pageNeed(TWin95Form *page)
+{
+    // As wide as the page shows its fields and columns whole, as high as its layout needs at
+    // least (lists and notes give up height); its menu bar is not shown.
+    const QSize least = page->minimumSizeHint().expandedTo(page->minimumSize());
+    QSize need(qMax(page->sizeHint().width(), least.width()), least.height());
+    if (QLayout *l = page->layout())
+        if (QWidget *menu = l->menuBar())
+            need.rheight() -= menu->sizeHint().height();
+    return need;
 }
 
 QSize TFrmBetriebsmappe::roomAvailable() const

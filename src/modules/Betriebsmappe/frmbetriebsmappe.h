@@ -51,8 +51,6 @@ public:
     int ImageIndex = 0;
     bool Group = false;
     QPointer<TWin95Form> Form;
-    QSize PreferredSize;
-    QSize MinimumSize;   // what the page needs to show whole
 };
 
 // The picker's entries: display text and company ID per row.
@@ -187,6 +185,8 @@ private:
     void updateMinimumSize();
     // The largest size the dossier can have where it is shown.
     QSize roomAvailable() const;
+    // The size at which `page` shows whole.
+    static QSize pageNeed(TWin95Form *page);
     void loadSelectionSettings();
     void saveSettings();
     void boxesChanged();
