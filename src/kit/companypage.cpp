@@ -91,6 +91,18 @@ void CompanyListPage::setSubject(const Subject &subject)
         m_c.navigator->updateState();
 }
 
+bool CompanyListPage::savePage()
+{
+    if (!m_c.list || !m_c.list->isEditing())
+        return true;
+    bool saved = false;
+    Guarded(this, QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Speichern"), [this, &saved] {
+        m_c.list->post();
+        saved = true;
+    });
+    return saved;
+}
+
 Subject CompanyListPage::subject() const
 {
     return m_c.list && m_c.list->isOpen() ? Subject::company(m_firmenId) : Subject::none();

@@ -44,6 +44,8 @@ public:
     void setSubject(const Subject &subject) override;
     // The company while its rows are shown, else none.
     Subject subject() const override;
+    // A row being typed is saved; a failure is shown and the row keeps its input.
+    bool savePage() override;
     qint64 Firmen_ID() const { return m_firmenId; }
     void setFirmen_ID(qint64 id);
 

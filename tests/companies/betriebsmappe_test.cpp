@@ -23,6 +23,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <functional>
 
 #include "host/shellware/win95form.h"
 #include "kit/embeddedpage.h"
@@ -426,6 +430,136 @@ TEST_F(MappeTest, PagesOnTheContractAreToldTheirSubjectAndReportTheirSaves)
     EXPECT_EQ(f.label("lbBezeichnung"), QStringLiteral("Neuling"));
     EXPECT_GE(f.rowOf(neu), 0);
     EXPECT_EQ(page->told.size(), told);
+}
+
+TEST_F(MappeTest, AFailedPageSaveKeepsTheDossierOnItsCompanyAndPageWithTheInput)
+{
+    const qint64 nord = firma(QStringLiteral("Nord"));
+    const qint64 sued = firma(QStringLiteral("Sued"));
+    const qint64 zorn = person(QStringLiteral("Zorn"), QStringLiteral("Zita"), 3, nord);
+    User::SetCurrentUser(QStringLiteral("admin"), 200, 1);
+    Mappe f = open({QVariant(int(nord))});
+    f.f->resize(1000, 700);
+    f.f->show();
+    auto *tree = f.c<QTreeWidget>("tvOptionen");
+    auto clickPage = [tree](const QString &caption) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == caption) {
+                tree->scrollToItem(*it);
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
+                return;
+            }
+        ADD_FAILURE() << "no page " << caption.toStdString();
+    };
+    // The next company in the picker ("Sued" after "Nord"); the dossier switches when the user
+    // has rested on it.
+    auto nextCompany = [&f]() {
+        f.ShowPicker(true);
+        QListView *lv = f.lvFirmen();
+        QTest::keyClick(lv, Qt::Key_Down);
+        auto *delay = f.c<QTimer>("tmSwitch");
+        ASSERT_TRUE(QTest::qWaitFor([delay]() { return !delay->isActive(); }));
+    };
+    // The two ways a user leaves the page: another company in the picker, another page in the tree.
+    struct Case { const char *what; std::function<void()> leave; std::function<bool()> left; } cases[] = {
+        {"another company", nextCompany, [&] { return f.Firmen_ID() == sued; }},
+        {"another page", [&] { clickPage(QStringLiteral("Stammdaten")); },
+         [&] { return f.CurrentPage() && qstrcmp(f.CurrentPage()->metaObject()->className(), "TStammFirmenForm") == 0; }},
+    };
+    for (const Case &c : cases) {
+        f.SetCompany(nord);
+        clickPage(QStringLiteral("Ansprechpartner"));
+        TWin95Form *page = f.CurrentPage();
+        ASSERT_NE(page, nullptr) << protocolTexts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_STREQ(page->metaObject()->className(), "TPersonForm");
+        db::DataSet *rec = ds(page, "Personen");
+        ASSERT_EQ(rec->fieldByName(QStringLiteral("ID")).value().toLongLong(), zorn);
+        nav(page)->click(TExtNavigator::nbEdit);
+        auto *ort = child<QLineEdit>(page, "edOrt");
+        ort->setFocus();
+        ort->selectAll();
+        QTest::keyClicks(ort, QStringLiteral("Hamburg"));
+        // Another user saved the person meanwhile: this save fails.
+        {
+            auto other = m_db->attachAgain();
+            db::Transaction tr(other.get(), db::Transaction::writeParams());
+            tr.start();
+            db::Query q(other.get(), &tr);
+            q.setSql(QStringLiteral("update PERSON set STRASSE = 'Hafenstr. 1', DM = dateadd(1 second to coalesce(DM, current_timestamp)) "
+                                    "where ID = %1").arg(zorn));
+            q.exec();
+            tr.commit();
+        }
+        Dialogs::expectMessage(QStringLiteral("anderen Benutzer"));
+        c.leave();
+        EXPECT_EQ(Dialogs::pendingExpectations(), 0) << c.what;
+        // The user is still on the page with the input, and the dossier shows where.
+        EXPECT_EQ(f.Firmen_ID(), nord) << c.what;
+        EXPECT_EQ(f.label("lbBezeichnung"), QStringLiteral("Nord")) << c.what;
+        EXPECT_EQ(f.CurrentPage(), page) << c.what;
+        EXPECT_TRUE(page->isVisible()) << c.what;
+        ASSERT_NE(tree->currentItem(), nullptr);
+        EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("Ansprechpartner")) << c.what;
+        EXPECT_EQ(f.selectedId(), nord) << c.what;
+        EXPECT_EQ(rec->state(), db::DataSet::Edit) << c.what;
+        EXPECT_EQ(ort->text(), QStringLiteral("Hamburg")) << c.what;
+        EXPECT_TRUE(sql(QStringLiteral("select ORT from PERSON where ID = %1").arg(zorn)).isNull()) << c.what;
+        // The user gives the input up: now the dossier goes.
+        nav(page)->click(TExtNavigator::nbCancel);
+        f.ShowPicker(false);
+        c.leave();
+        EXPECT_TRUE(c.left()) << c.what;
+    }
+}
+
+TEST_F(MappeTest, EveryPageFitsItsFrameOrScrollsThereAndTheMinimumIsTheWidestPagesForEveryPage)
+{
+    const qint64 nord = firma(QStringLiteral("Nordwind Textil"), 3, 0, QStringLiteral("000123"));
+    person(QStringLiteral("Zorn"), QStringLiteral("Zita"), 3, nord);
+    User::SetCurrentUser(QStringLiteral("admin"), 200, 1);
+    Mappe f = open({QVariant(int(nord))});
+    f.f->show();
+    const QSize screen = f.f->screen()->availableGeometry().size();
+    auto *tree = f.c<QTreeWidget>("tvOptionen");
+    auto *frame = f.c<QScrollArea>("saPage");
+    ASSERT_NE(frame, nullptr);
+    QList<QTreeWidgetItem *> pages;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->parent())
+            pages << *it;
+    ASSERT_GE(pages.size(), 4);
+    QSize minimum;
+    int widest = 0;
+    // Every page once, then every page again: the second time the dossier's minimum stays.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (QTreeWidgetItem *item : pages) {
+            const std::string name = item->text(0).toStdString();
+            tree->scrollToItem(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+            TWin95Form *page = f.CurrentPage();
+            ASSERT_NE(page, nullptr) << name;
+            widest = qMax(widest, page->minimumSizeHint().width());
+            if (pass == 1)
+                EXPECT_EQ(f.f->minimumSize(), minimum) << name;
+            // Never larger than the screen.
+            EXPECT_LE(f.f->minimumWidth(), screen.width()) << name;
+            EXPECT_LE(f.f->minimumHeight(), screen.height()) << name;
+            // At its minimum and at the size it asks for, the page shows whole inside its frame or
+            // scrolls there; it is never cut off at the right.
+            for (const QSize size : {f.f->minimumSize(), f.f->sizeHint()}) {
+                f.f->resize(size);
+                QApplication::processEvents();
+                EXPECT_GE(page->width(), page->minimumSizeHint().width()) << name;
+                EXPECT_TRUE(page->width() <= frame->viewport()->width() || frame->horizontalScrollBar()->isVisible())
+                    << name << ": page " << page->width() << " in a frame of " << frame->viewport()->width();
+                EXPECT_LE(frame->mapTo(f.f, QPoint(frame->width(), 0)).x(), f.f->width()) << name;
+            }
+        }
+        minimum = f.f->minimumSize();
+    }
+    // The minimum leaves the widest page its room, as far as the screen allows.
+    const int left = f.c<QWidget>("pnLeft")->minimumSizeHint().width();
+    EXPECT_GE(f.f->minimumWidth(), qMin(widest + left, screen.width() - 100));
 }
 
 #include "betriebsmappe_test.moc"

@@ -30,6 +30,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
+#include <QApplication>
 
 namespace {
 
@@ -434,4 +436,96 @@ TEST_F(RobustnessTest, ATerminationSignalClosesTheWindowsInOrder)
     EXPECT_EQ(Dialogs::pendingExpectations(), 0);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(sql(QStringLiteral("select KURZBEZEICHNUNG from FIRMEN where ID = %1").arg(a)).toString(), QStringLiteral("Gerettet"));
+}
+
+TEST_F(RobustnessTest, AWindowOpenedWhileTheActiveOneIsMaximizedOpensMaximizedInFront)
+{
+    addFirma(QStringLiteral("Anton"));
+    // Each window opened through its menu entry while the other one is maximised.
+    const char *orders[][2] = {{"Extras/Protokoll anzeigen", "Module/Testfirmen"},
+                               {"Module/Testfirmen", "Extras/Protokoll anzeigen"}};
+    for (const auto &order : orders) {
+        MainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        w.findAction(QString::fromLatin1(order[0]))->trigger();
+        QMdiSubWindow *first = w.mdiArea()->activeSubWindow();
+        ASSERT_NE(first, nullptr) << order[0];
+        first->showMaximized();
+        w.findAction(QString::fromLatin1(order[1]))->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow *second = w.mdiArea()->activeSubWindow();
+        ASSERT_NE(second, nullptr) << order[1];
+        ASSERT_NE(second, first) << order[1];
+        EXPECT_TRUE(second->isMaximized()) << order[1];
+        // It covers the work area in front of the other one: nothing of that one shows.
+        EXPECT_TRUE(second->geometry().contains(w.mdiArea()->viewport()->rect())) << order[1];
+        EXPECT_EQ(w.mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), second) << order[1];
+        EXPECT_TRUE(!first->isVisible() || second->geometry().contains(first->geometry())) << order[1];
+        ASSERT_TRUE(w.close());
+    }
+}
+
+TEST_F(RobustnessTest, TheToolBarRowStaysWhicheverWindowIsActive)
+{
+    addFirma(QStringLiteral("Anton"));
+    MainWindow w;
+    w.resize(1000, 700);
+    w.show();
+    auto workArea = [&w]() {
+        QApplication::processEvents();
+        return w.mdiArea()->geometry();
+    };
+    const QRect empty = workArea();
+    TWin95Form *f = openFromMenu(w);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(w.formTools(), nullptr);
+    QMdiSubWindow *form = w.mdiArea()->activeSubWindow();
+    EXPECT_EQ(workArea(), empty);
+    const QRect at = form->geometry();
+    // A window without tools becomes active, and the form again: the work area and the form's
+    // window stay where they are.
+    w.findAction(QStringLiteral("Extras/Protokoll anzeigen"))->trigger();
+    EXPECT_EQ(w.formTools(), nullptr);
+    EXPECT_EQ(workArea(), empty);
+    EXPECT_EQ(form->geometry(), at);
+    w.mdiArea()->setActiveSubWindow(form);
+    EXPECT_NE(w.formTools(), nullptr);
+    EXPECT_EQ(workArea(), empty);
+    EXPECT_EQ(form->geometry(), at);
+}
+
+TEST_F(RobustnessTest, AfterAModalDialogTheFocusIsBackInTheWindowItCameFrom)
+{
+    addFirma(QStringLiteral("Anton"));
+    MainWindow w;
+    w.resize(1000, 700);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TWin95Form *f = openFromMenu(w);
+    ASSERT_NE(f, nullptr);
+    auto *edit = f->findChild<QLineEdit *>(QStringLiteral("KURZBEZEICHNUNG"));
+    ASSERT_NE(edit, nullptr);
+    // Dialogs opened through their menu entries and closed with Escape, as the user does.
+    for (const char *entry : {"Module/Testdialog", "Datei/Systemeinstellungen\u2026"}) {
+        edit->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        bool closed = false;
+        QTimer::singleShot(0, &w, [&closed]() {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                closed = true;
+            }
+        });
+        QAction *a = w.findAction(QString::fromUtf8(entry));
+        ASSERT_NE(a, nullptr) << entry;
+        a->trigger();
+        EXPECT_TRUE(closed) << entry;
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &w) << entry;
+        EXPECT_EQ(QApplication::focusWidget(), edit)
+            << entry << ": " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+            << " " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string());
+    }
 }

@@ -9,7 +9,12 @@
 #include "host/shellware/win95form.h"
 #include "platform/db/dberror.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeView>
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
@@ -61,6 +66,78 @@ TEST_F(DialogsTest, InputAndFileDialogsReturnTheScriptedValues)
     EXPECT_EQ(Dialogs::saveFile(nullptr, QStringLiteral("Export")), QStringLiteral("/tmp/x.csv"));
     EXPECT_EQ(Dialogs::choose(nullptr, QStringLiteral("Mandant"), {QStringLiteral("A"), QStringLiteral("B")}).value_or(QString()),
               QStringLiteral("B"));
+}
+
+TEST_F(DialogsTest, FileDialogsStartInTheGivenFolderElseInTheOneLastUsedForTheSamePurposeElseAtHome)
+{
+    QWidget owner;
+    const QString home = QDir::homePath();
+    const QString ablage = QDir(m_home.path()).filePath(QStringLiteral("ablage"));
+    ASSERT_TRUE(QDir().mkpath(ablage));
+    const QString gone = QDir(m_home.path()).filePath(QStringLiteral("gibt-es-nicht"));
+    // What the caller gives, the answer, and where the dialog starts; in this order.
+    struct Case { Dialogs::Kind kind; const char *title; QString given; QString answer; QString start; } cases[] = {
+        {Dialogs::Kind::OpenFile, "Logo laden", QString(), ablage + QStringLiteral("/logo.png"), home},
+        {Dialogs::Kind::OpenFile, "Logo laden", QString(), QString(), ablage},
+        {Dialogs::Kind::SaveFile, "Export", QStringLiteral("Personen.csv"), QString(), home + QStringLiteral("/Personen.csv")},
+        {Dialogs::Kind::SaveFile, "Export", gone + QStringLiteral("/x.csv"), ablage + QStringLiteral("/y.csv"), home + QStringLiteral("/x.csv")},
+        {Dialogs::Kind::SaveFile, "Export", QStringLiteral("Personen.csv"), QString(), ablage + QStringLiteral("/Personen.csv")},
+        {Dialogs::Kind::SaveFile, "Export", home + QStringLiteral("/z.csv"), QString(), home + QStringLiteral("/z.csv")},
+        {Dialogs::Kind::Directory, "Ordner wählen", gone, ablage, home},
+        {Dialogs::Kind::Directory, "Ordner wählen", QString(), QString(), ablage},
+    };
+    for (const Case &c : cases) {
+        Dialogs::expect(c.kind, c.answer.isEmpty() ? Dialogs::Reply{Dialogs::Cancel, QString()} : Dialogs::Reply{Dialogs::Ok, c.answer});
+        const QString title = QString::fromUtf8(c.title);
+        if (c.kind == Dialogs::Kind::OpenFile)
+            Dialogs::openFile(&owner, title, c.given);
+        else if (c.kind == Dialogs::Kind::SaveFile)
+            Dialogs::saveFile(&owner, title, c.given);
+        else
+            Dialogs::directory(&owner, title, c.given);
+        EXPECT_EQ(Dialogs::history().last().value, c.start) << c.title << " " << c.given.toStdString();
+    }
+}
+
+TEST_F(DialogsTest, FileDialogsShowGermanDatesAndSizesAndWholeColumnTitles)
+{
+    // This machine's locale is English (see the test program's main); the dialog is Qt's own.
+    ASSERT_EQ(QLocale::system().language(), QLocale::English);
+    const QString folder = QDir(m_home.path()).filePath(QStringLiteral("ablage"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Unterordner")));
+    QFile file(QDir(folder).filePath(QStringLiteral("bericht.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1210, 'x'));
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2025, 12, 13), QTime(10, 5)), QFileDevice::FileModificationTime));
+    file.close();
+    // Opened as any part of the program opens one.
+    QFileDialog dialog(nullptr, QStringLiteral("Datei öffnen"), folder);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(tree, nullptr);
+    QAbstractItemModel *model = tree->model();
+    auto rowOf = [&](const QString &name) {
+        for (int r = 0; r < model->rowCount(tree->rootIndex()); ++r)
+            if (model->index(r, 0, tree->rootIndex()).data().toString() == name)
+                return r;
+        return -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return rowOf(QStringLiteral("bericht.txt")) >= 0 && rowOf(QStringLiteral("Unterordner")) >= 0; }));
+    const int row = rowOf(QStringLiteral("bericht.txt"));
+    EXPECT_EQ(model->index(row, 1, tree->rootIndex()).data().toString(), QStringLiteral("1,2 kB"));
+    EXPECT_EQ(model->index(row, 3, tree->rootIndex()).data().toString(), QStringLiteral("13.12.2025 10:05"));
+    EXPECT_EQ(model->index(rowOf(QStringLiteral("Unterordner")), 1, tree->rootIndex()).data().toString(), QString());
+    // Every column title shows whole.
+    QHeaderView *header = tree->header();
+    QStringList titles;
+    for (int c = 0; c < header->count(); ++c) {
+        const QString title = model->headerData(c, Qt::Horizontal).toString();
+        titles << title;
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << title.toStdString();
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Typ"), QStringLiteral("Änderungsdatum")}));
 }
 
 using SystoolsTest = HostTest;

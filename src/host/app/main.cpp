@@ -31,8 +31,6 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <thread>
-#include <QTranslator>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QFileInfo>
 #include <QLabel>
@@ -208,11 +206,6 @@ int main(int argc, char **argv)
         QFontDatabase::families();
         QFontMetrics(QGuiApplication::font()).height();
     })};
-    // Qt's own texts (dialog buttons, context menus, file dialogs) in German.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
     Cfg::SetInstallDir(opts.home);
     Systools::Protocol::instance().setDirectory(QDir(opts.home).filePath(QStringLiteral("Protokoll")));
 

@@ -15,6 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -33,6 +36,23 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
+    // The tool bar row is always there, as high as a tool bar with buttons and fields, whether
+    // the active window brings tools or not: the work area and the windows in it never move
+    // when another window becomes active.
+    m_toolRow = new QToolBar(QStringLiteral("Werkzeugleiste"), this);
+    m_toolRow->setObjectName(QStringLiteral("ToolRow"));
+    m_toolRow->setMovable(false);
+    m_toolRow->setFloatable(false);
+    m_toolRow->toggleViewAction()->setVisible(false);
+    m_toolRow->setContextMenuPolicy(Qt::PreventContextMenu);
+    {
+        QToolBar probe;
+        probe.addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("X"));
+        probe.addWidget(new QComboBox);
+        probe.addWidget(new QLineEdit);
+        m_toolRow->setMinimumHeight(probe.sizeHint().height());
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolRow);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::subWindowActivated);
     statusBar()->showMessage(QStringLiteral("Bereit."));
     setWindowIcon(Shell::AppIcon());
@@ -291,8 +311,13 @@ void MainWindow::showForm(TWin95Form *form, const Modinfo::ClassEntry &entry)
     // Windows of the host remember their size, position and maximised state.
     if (!form->Options)
         form->Options = woLoadSize | woLoadPosition | woLoadWindowState;
+    // While the active window is maximised, a new one opens maximised as well (the usual rule of
+    // windows inside a main window): it covers the others whole instead of standing at its
+    // normal size in front of them.
+    const bool maximized = m_mdi->activeSubWindow() && m_mdi->activeSubWindow()->isMaximized();
     QMdiSubWindow *sw = m_mdi->addSubWindow(form);
     sw->setAttribute(Qt::WA_DeleteOnClose);
+    sw->installEventFilter(this);
     leaveCloseKeysToWindowMenu(sw);
     sw->setWindowIcon(entry.manifest->Icon.isNull() ? windowIcon() : entry.manifest->Icon);
     if (form->windowTitle().isEmpty())
@@ -304,9 +329,7 @@ void MainWindow::showForm(TWin95Form *form, const Modinfo::ClassEntry &entry)
     if (area.width() > 100 && area.height() > 100)
         size = size.boundedTo(area).expandedTo(sw->minimumSizeHint());
     sw->resize(size);
-    sw->show();
-    m_mdi->setActiveSubWindow(sw);
-    subWindowActivated(sw);
+    showSubWindow(sw, maximized);
     // Its tool bar may have taken room from the work area: the window stays inside it.
     fitIntoArea(sw);
     // A form that builds part of its content when it is run (pages, lists) asks for more room
@@ -326,6 +349,16 @@ void MainWindow::showForm(TWin95Form *form, const Modinfo::ClassEntry &entry)
     });
 }
 
+void MainWindow::showSubWindow(QMdiSubWindow *sw, bool maximized)
+{
+    if (maximized)
+        sw->showMaximized();
+    else
+        sw->show();
+    m_mdi->setActiveSubWindow(sw);
+    subWindowActivated(sw);
+}
+
 void MainWindow::leaveCloseKeysToWindowMenu(QMdiSubWindow *sw)
 {
     // "Fenster schließen" of the main window closes a sub-window; the sub-window's own menu entry
@@ -335,6 +368,28 @@ void MainWindow::leaveCloseKeysToWindowMenu(QMdiSubWindow *sw)
             for (const QKeySequence &k : m_closeWindow ? m_closeWindow->shortcuts() : QList<QKeySequence>())
                 if (a->shortcuts().contains(k))
                     a->setShortcuts({});
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A form whose content asks for more room (a dossier showing a larger page) gets it: a
+    // window inside the main window is not held to its content's minimum by Qt.
+    if (event->type() == QEvent::LayoutRequest)
+        if (auto *sw = qobject_cast<QMdiSubWindow *>(watched); sw && sw->isVisible() && !sw->isMaximized() && !sw->isMinimized()) {
+            const QSize need = sw->size().expandedTo(sw->minimumSizeHint());
+            if (need != sw->size())
+                sw->resize(need);
+        }
+    // A window that grows by itself stays inside the work area; a size the user drags is left
+    // alone.
+    if (event->type() == QEvent::Resize && QApplication::mouseButtons() == Qt::NoButton)
+        if (auto *sw = qobject_cast<QMdiSubWindow *>(watched)) {
+            const auto *re = static_cast<QResizeEvent *>(event);
+            if (re->oldSize().isValid() && sw->isVisible()
+                && (re->size().width() > re->oldSize().width() || re->size().height() > re->oldSize().height()))
+                fitIntoArea(sw);
+        }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::fitIntoArea(QMdiSubWindow *sw)
@@ -449,6 +504,10 @@ void MainWindow::mergeTools(TWin95Form *form)
     source->setMovable(false);
     source->show();
     m_mergedSource = source;
+    // A taller tool bar makes the row taller once; it does not shrink again for a lower one.
+    const int height = source->sizeHint().height();
+    if (height > m_toolRow->minimumHeight())
+        m_toolRow->setMinimumHeight(height);
 }
 
 void MainWindow::tileWindows()
@@ -525,11 +584,14 @@ void MainWindow::reloadLookups()
 void MainWindow::showProtocol()
 {
     if (!m_protocol) {
+        const bool maximized = m_mdi->activeSubWindow() && m_mdi->activeSubWindow()->isMaximized();
         m_protocol = new ProtocolWindow;
         QMdiSubWindow *sw = m_mdi->addSubWindow(m_protocol);
         sw->setAttribute(Qt::WA_DeleteOnClose);
         leaveCloseKeysToWindowMenu(sw);
         sw->resize(760, 360);
+        showSubWindow(sw, maximized);
+        return;
     }
     for (QMdiSubWindow *sw : m_mdi->subWindowList())
         if (sw->widget() == m_protocol) {

@@ -59,6 +59,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void subWindowActivated(QMdiSubWindow *w);
@@ -67,6 +68,8 @@ private:
     void addReport(const Modinfo::ClassEntry &e);
     void updateCommands(bool exact);
     void fitIntoArea(QMdiSubWindow *sw);
+    // Shows a new sub-window and makes it the active one, maximised when `maximized`.
+    void showSubWindow(QMdiSubWindow *sw, bool maximized);
     void leaveCloseKeysToWindowMenu(QMdiSubWindow *sw);
     void runCommand(int command);
     TWin95Form *activeModuleForm() const;
@@ -84,6 +87,7 @@ private:
     bool m_dbFunctions = true;
     QPointer<TWin95Form> m_merged;
     QPointer<QToolBar> m_mergedSource;
+    QToolBar *m_toolRow = nullptr;
     QPointer<ProtocolWindow> m_protocol;
     QMetaObject::Connection m_hintConn;
 };

@@ -5,11 +5,14 @@
 #include "systemeinstellung.h"
 
 #include "host/recordware/datenmodul.h"
+#include "host/shellware/cfg.h"
 #include "host/shellware/dialogs.h"
 #include "host/shellware/modinfo.h"
+#include "host/shellware/win95form.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <cstdio>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +22,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -120,12 +124,86 @@ void TakeScreenshots(MainWindow *window, const QString &dirPath)
                 Modinfo::RunForm(cls, {}, -1, nullptr);
         });
         r->steps.push_back([w]() { w->tileWindows(); });
-        r->steps.push_back([r, w]() { w->grab().save(r->dir.filePath(QStringLiteral("nebeneinander.png"))); });
+        r->steps.push_back([r, w]() {
+            w->grab().save(r->dir.filePath(QStringLiteral("nebeneinander.png")));
+            for (QMdiSubWindow *sw : w->mdiArea()->subWindowList())
+                sw->close();
+        });
+    }
+    // One window maximised, a second one opened from the menu.
+    if (classes.size() >= 2) {
+        const QString first = classes.first(), second = classes.last();
+        r->steps.push_back([w, first]() {
+            Modinfo::RunForm(first, {}, -1, nullptr);
+            if (QMdiSubWindow *sw = w->mdiArea()->activeSubWindow())
+                sw->showMaximized();
+        });
+        r->steps.push_back([w, second]() {
+            if (QAction *a = w->findAction(QStringLiteral("Module/") + Modinfo::FindClass(second)->manifest->Description.trimmed()))
+                a->trigger();
+            else
+                Modinfo::RunForm(second, {}, -1, nullptr);
+        });
+        r->steps.push_back([r, w]() {
+            w->grab().save(r->dir.filePath(QStringLiteral("maximiert-zweites-fenster.png")));
+            for (QMdiSubWindow *sw : w->mdiArea()->subWindowList())
+                sw->close();
+        });
+    }
+    // The company dossier on every page.
+    if (Modinfo::FindClass(QStringLiteral("TFrmBetriebsmappe"))) {
+        auto dossierTree = []() -> QTreeWidget * {
+            for (TWin95Form *f : Modinfo::OpenForms(QStringLiteral("TFrmBetriebsmappe")))
+                if (auto *tree = f->findChild<QTreeWidget *>(QStringLiteral("tvOptionen")))
+                    return tree;
+            return nullptr;
+        };
+        r->steps.push_back([]() { Modinfo::RunForm(QStringLiteral("TFrmBetriebsmappe"), {}, -1, nullptr); });
+        r->steps.push_back([r, w, dossierTree]() {
+            QTreeWidget *tree = dossierTree();
+            if (!tree)
+                return;
+            QList<QTreeWidgetItem *> pages;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if ((*it)->parent())
+                    pages << *it;
+            // Each page a step of its own, so that it is laid out and painted before the picture.
+            for (int i = int(pages.size()) - 1; i >= 0; --i) {
+                const QString caption = pages.at(i)->text(0);
+                r->steps.push_front([r, w, dossierTree, caption]() {
+                    QTreeWidget *t = dossierTree();
+                    if (!t)
+                        return;
+                    for (QTreeWidgetItemIterator it(t); *it; ++it)
+                        if ((*it)->parent() && (*it)->text(0) == caption)
+                            t->setCurrentItem(*it);
+                    QTimer::singleShot(300, w, [r, w, caption]() {
+                        if (w)
+                            w->grab().save(r->dir.filePath(QStringLiteral("betriebsmappe-%1.png").arg(safeName(caption))));
+                    });
+                });
+            }
+        });
         r->steps.push_back([w]() {
             for (QMdiSubWindow *sw : w->mdiArea()->subWindowList())
                 sw->close();
         });
     }
+    // A file dialog, as every part of the program shows one.
+    r->steps.push_back([r, w]() {
+        // The data folder: it holds files and folders to show.
+        auto *dlg = new QFileDialog(w, QStringLiteral("Datei öffnen"), Cfg::InstallDir());
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        dlg->setObjectName(QStringLiteral("ScreenshotFileDialog"));
+        dlg->setViewMode(QFileDialog::Detail);
+        dlg->show();
+    });
+    r->steps.push_back([r, w]() {
+        if (auto *dlg = w->findChild<QFileDialog *>(QStringLiteral("ScreenshotFileDialog"))) {
+            r->saveScreen(QStringLiteral("dateidialog.png"));
+            dlg->close();
+        }
+    });
     // The pictures of the users' guide.
     AddGuideShots(w, dirPath, r->steps);
     QTimer::singleShot(300, w, [run]() { run->next(run); });

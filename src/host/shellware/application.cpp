@@ -1,11 +1,15 @@
 #include "application.h"
 
+#include "dialogs.h"
 #include "systools.h"
 #include "win95form.h"
 
 #include "platform/db/dberror.h"
 
 #include <QEvent>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLocale>
 #include <QIconEngine>
 #include <QPainter>
@@ -25,7 +29,15 @@ namespace Shell {
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     UseGermanFormats();
+    // Qt's own texts (dialog buttons, context menus, the titles of file dialogs) in German.
+    auto *qtTexts = new QTranslator(this);
+    if (qtTexts->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtTexts);
     setWindowIcon(AppIcon());
+    // Qt's own file dialogs rather than the desktop's: they show German dates, sizes and titles on
+    // every machine (see Dialogs::prepareFileDialog).
+    setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 namespace {
@@ -91,8 +103,37 @@ QString Application::handlerContext(QObject *receiver, QEvent *event)
     return ctx;
 }
 
+void Application::followModalWindows(QObject *receiver, QEvent *event)
+{
+    if (!receiver->isWidgetType())
+        return;
+    auto *window = static_cast<QWidget *>(receiver);
+    if (!window->isWindow() || window->windowModality() == Qt::NonModal)
+        return;
+    if (event->type() == QEvent::Show) {
+        // The show event comes before the dialog takes the focus: this is where the user was.
+        QWidget *from = QApplication::focusWidget();
+        if (from && from->window() != window)
+            m_modalOrigins.insert(window, QPointer<QWidget>(from));
+        return;
+    }
+    const QPointer<QWidget> from = m_modalOrigins.take(window);
+    if (!from || !from->isVisible() || !from->isEnabled())
+        return;
+    // The window the dialog came from becomes active again with the focus where it was, even
+    // when the window manager would hand the focus to another window.
+    from->window()->activateWindow();
+    from->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        if (event->type() == QEvent::Show)
+            if (auto *files = qobject_cast<QFileDialog *>(receiver))
+                Dialogs::prepareFileDialog(files);
+        followModalWindows(receiver, event);
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const db::Abort &) {

@@ -1,6 +1,7 @@
 #pragma once
-// The program's application object: one safety net for every event handler and slot, and German
-// formats for dates, times and numbers whatever the machine's locale is.
+// The program's application object: one safety net for every event handler and slot, German
+// formats for dates, times and numbers and Qt's own texts in German whatever the machine's locale
+// is, and the focus back where it was when a modal dialog closes.
 //
 // Qt delivers every event (key presses, clicks, timers, queued slot calls) through notify(); an
 // exception that leaves a handler is caught there, written to the protocol and shown to the user
@@ -10,6 +11,8 @@
 #include "shellware_global.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QPointer>
 #include <QIcon>
 
 namespace Shell {
@@ -34,6 +37,12 @@ public:
 
 signals:
     void terminationRequested(int signal);
+
+private:
+    // A modal dialog (a message, a question, a modal form) that closes gives the focus back to
+    // the widget that had it when the dialog opened.
+    void followModalWindows(QObject *receiver, QEvent *event);
+    QHash<QObject *, QPointer<QWidget>> m_modalOrigins;
 };
 
 // The program's icon (a sheet with a red mark), drawn for the usual sizes.

@@ -1,10 +1,20 @@
 #include "dialogs.h"
 
+#include "cfg.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 
 namespace Dialogs {
 
@@ -25,6 +35,67 @@ State &state()
 }
 
 QString defaultTitle() { return QStringLiteral("Fehlerdoku"); }
+
+bool isFileKind(Kind k) { return k == Kind::OpenFile || k == Kind::SaveFile || k == Kind::Directory; }
+
+// The size and date columns of a file dialog in the program's German formats; Qt writes them in
+// the machine's locale ("13 Dec", "1.18 KiB" on an English one).
+class GermanFileColumns : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.isValid() && (index.column() == 1 || index.column() == 3))
+            if (auto *files = qobject_cast<QFileSystemModel *>(sourceModel())) {
+                const QModelIndex source = mapToSource(index);
+                if (index.column() == 1)
+                    return files->isDir(source) ? QString()
+                                                : QLocale().formattedDataSize(files->size(source), 1,
+                                                                              QLocale::DataSizeTraditionalFormat);
+                const QDateTime changed = files->lastModified(source);
+                return changed.isValid() ? QLocale().toString(changed, QStringLiteral("dd.MM.yyyy HH:mm")) : QString();
+            }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Where the folder last chosen for a purpose is kept (per form, in the user's settings).
+QString folderKey(const Request &r)
+{
+    QString purpose = r.purpose;
+    if (purpose.isEmpty())
+        for (const QChar c : r.title)
+            if (c.isLetter())
+                purpose += c;
+    const char *kind = r.kind == Kind::SaveFile ? "Speichern" : (r.kind == Kind::Directory ? "Ordner" : "Oeffnen");
+    return QStringLiteral("Dateiordner/%1_%2").arg(QLatin1String(kind), purpose);
+}
+
+// The start of a file dialog: what the caller gave when its folder exists (a bare file name goes
+// into the folder below), else the folder last used for the purpose, else the user's home.
+QString startPath(QWidget *parent, const Request &r)
+{
+    const QString last = Cfg::GetCompValue(parent, folderKey(r)).toString();
+    const QString folder = !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+    if (r.value.isEmpty())
+        return folder;
+    const QFileInfo given(r.value);
+    if (!given.isAbsolute())
+        return QDir(folder).filePath(r.value);
+    if (given.isDir() || (r.kind != Kind::Directory && given.dir().exists()))
+        return r.value;
+    return r.kind == Kind::Directory ? folder : QDir(folder).filePath(given.fileName());
+}
+
+void rememberFolder(QWidget *parent, const Request &r, const QString &chosen)
+{
+    const QString first = chosen.section(QLatin1Char('\n'), 0, 0);
+    if (first.isEmpty())
+        return;
+    const QFileInfo fi(first);
+    Cfg::SetCompValue(parent, folderKey(r), r.kind == Kind::Directory ? fi.absoluteFilePath() : fi.absolutePath());
+}
 
 Reply runReal(QWidget *parent, const Request &r)
 {
@@ -80,18 +151,35 @@ Reply runReal(QWidget *parent, const Request &r)
         break;
     }
     case Kind::OpenFile:
-        rep.value = r.multiple ? QFileDialog::getOpenFileNames(parent, title, r.value, r.filter).join(QLatin1Char('\n'))
-                               : QFileDialog::getOpenFileName(parent, title, r.value, r.filter);
-        rep.button = rep.value.isEmpty() ? Cancel : Ok;
-        break;
     case Kind::SaveFile:
-        rep.value = QFileDialog::getSaveFileName(parent, title, r.value, r.filter);
+    case Kind::Directory: {
+        // Qt's own dialog, not the desktop's: it speaks German on every machine.
+        QFileDialog dlg(parent, title);
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        if (!r.filter.isEmpty())
+            dlg.setNameFilter(r.filter);
+        if (r.kind == Kind::SaveFile) {
+            dlg.setAcceptMode(QFileDialog::AcceptSave);
+            dlg.setFileMode(QFileDialog::AnyFile);
+        } else if (r.kind == Kind::Directory) {
+            dlg.setFileMode(QFileDialog::Directory);
+            dlg.setOption(QFileDialog::ShowDirsOnly);
+        } else {
+            dlg.setFileMode(r.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        }
+        const QFileInfo start(r.value);
+        if (start.isDir()) {
+            dlg.setDirectory(start.absoluteFilePath());
+        } else {
+            dlg.setDirectory(start.absolutePath());
+            dlg.selectFile(start.fileName());
+        }
+        prepareFileDialog(&dlg);
+        const QStringList chosen = dlg.exec() == QDialog::Accepted ? dlg.selectedFiles() : QStringList();
+        rep.value = r.multiple ? chosen.join(QLatin1Char('\n')) : chosen.value(0);
         rep.button = rep.value.isEmpty() ? Cancel : Ok;
         break;
-    case Kind::Directory:
-        rep.value = QFileDialog::getExistingDirectory(parent, title, r.value);
-        rep.button = rep.value.isEmpty() ? Cancel : Ok;
-        break;
+    }
     }
     return rep;
 }
@@ -112,7 +200,7 @@ QString kindName(Kind k)
     return QString();
 }
 
-Reply show(QWidget *parent, const Request &r)
+static Reply answer(QWidget *parent, const Request &r)
 {
     State &s = state();
     s.history.append(r);
@@ -133,6 +221,49 @@ Reply show(QWidget *parent, const Request &r)
     Reply rep;
     rep.button = r.kind == Kind::Message ? Ok : Cancel;
     return rep;
+}
+
+Reply show(QWidget *parent, const Request &request)
+{
+    if (!isFileKind(request.kind))
+        return answer(parent, request);
+    Request r = request;
+    r.value = startPath(parent, r);
+    const Reply rep = answer(parent, r);
+    if (rep.button == Ok)
+        rememberFolder(parent, r, rep.value);
+    return rep;
+}
+
+void prepareFileDialog(QFileDialog *dialog)
+{
+    auto *tree = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+    if (!tree || dialog->property("fdPrepared").toBool())
+        return; // the desktop's own dialog, or done before
+    dialog->setProperty("fdPrepared", true);
+    dialog->setProxyModel(new GermanFileColumns(dialog));
+    // Size, type and date as wide as their titles and their longest usual values; the name takes
+    // the rest.
+    QHeaderView *header = tree->header();
+    const QFontMetrics cells(tree->font());
+    const QString samples[] = {QString(), QStringLiteral("999,9 MB"), QStringLiteral("Verzeichnis"),
+                               QStringLiteral("00.00.0000 00:00")};
+    int columns = 0;
+    for (int col = 1; col < 4 && col < header->count(); ++col) {
+        const int width = qMax(header->sectionSizeHint(col) + 8, cells.horizontalAdvance(samples[col]) + 24);
+        header->setSectionResizeMode(col, QHeaderView::Interactive);
+        header->resizeSection(col, width);
+        columns += width;
+    }
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setMinimumSectionSize(qMax(header->minimumSectionSize(), header->sectionSizeHint(0)));
+    // Room for the places on the left, a name of some length and the columns.
+    const int want = columns + cells.horizontalAdvance(QLatin1Char('x')) * 40 + 220;
+    QScreen *screen = dialog->screen();
+    const QSize avail = screen ? screen->availableGeometry().size() : QSize(1280, 800);
+    dialog->resize(qMin(qMax(dialog->width(), want), avail.width() * 9 / 10),
+                   qMin(qMax(dialog->height(), 480), avail.height() * 9 / 10));
 }
 
 int message(QWidget *parent, const QString &text, Icon icon, const QString &title)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace Dialogs {
@@ -34,6 +35,9 @@ struct Request
     QStringList items;         // choice
     bool password = false;     // input hidden as typed
     bool multiple = false;     // open file: several files, the reply's value holds one path a line
+    // File dialogs: what the file is for; the folder last chosen for it is offered next time
+    // (per form). Empty: the title without its numbers.
+    QString purpose;
 };
 
 struct Reply
@@ -68,7 +72,15 @@ FD_SHELLWARE_EXPORT QString saveFile(QWidget *parent, const QString &title, cons
                                      const QString &filter = QString());
 FD_SHELLWARE_EXPORT QString directory(QWidget *parent, const QString &title, const QString &start = QString());
 
-// The general entry: everything above goes through here.
+// Prepares a file dialog of Qt's own (not the desktop's): dates and sizes in German whatever the
+// machine's locale is, columns wide enough for their titles and contents. Every file dialog the
+// program shows gets it, also those that other parts open themselves.
+FD_SHELLWARE_EXPORT void prepareFileDialog(QFileDialog *dialog);
+
+// The general entry: everything above goes through here. A file dialog starts in the folder the
+// caller gave, else in the folder last used for the same purpose, else in the user's home; the
+// request in the history holds that start.
+
 FD_SHELLWARE_EXPORT Reply show(QWidget *parent, const Request &r);
 
 // ---- scripted mode (tests) ----

@@ -18,6 +18,12 @@
 #include "platform/db/transaction.h"
 
 #include <QKeyEvent>
+#include <algorithm>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStyle>
 #include <QMetaProperty>
 #include <QShortcut>
 #include <QTimer>
@@ -747,9 +753,36 @@ bool TFrmBetriebsmappe::readCompany(qint64 id)
     return true;
 }
 
+bool TFrmBetriebsmappe::pageLetsGo()
+{
+    kit::EmbeddedPage *page = kit::AsPage(CurrentPage());
+    if (!page || page->savePage())
+        return true;
+    // The page has said why its input could not be saved and keeps it: the dossier stays on the
+    // company and the page, and the picker and the page tree show them again.
+    tmSwitch->stop();
+    const int row = FirmenModel->rowOf(m_firmenId);
+    if (row >= 0) {
+        QSignalBlocker b(lvFirmen->selectionModel());
+        lvFirmen->setCurrentIndex(FirmenModel->index(row));
+    }
+    for (QTreeWidgetItemIterator it(tvOptionen); *it; ++it)
+        if (nodeOf(*it) == m_currentNode) {
+            QSignalBlocker b(tvOptionen);
+            tvOptionen->setCurrentItem(*it);
+            break;
+        }
+    return false;
+}
+
 // The one place where the published values become subjects.
 void TFrmBetriebsmappe::SetCompany(qint64 value)
 {
+    // Another company, none or a new one: the page saves its input first, and a page that cannot
+    // keeps the dossier where it is.
+    const bool leaving = value == -1 || value == -2 || value == -3 || (value >= 0 && value != m_firmenId);
+    if (leaving && !pageLetsGo())
+        return;
     quietly(this, QStringLiteral("SetCompany"), [&] {
         if (value == -1) {
             tellPage(m_currentNode, kit::Subject::none(qAbs(m_typ)));
@@ -865,6 +898,8 @@ void TFrmBetriebsmappe::setCurrentNode(TOptionsNode *node)
     }
     if (node == m_currentNode && node->Form)
         return;
+    if (m_currentNode && !pageLetsGo())
+        return;
     WaitCursor wait;
     setUpdatesEnabled(false);
     struct Updates { QWidget *w; ~Updates() { w->setUpdatesEnabled(true); } } updates{this};
@@ -888,12 +923,6 @@ void TFrmBetriebsmappe::setCurrentNode(TOptionsNode *node)
             }
             form->setWindowFlags(Qt::Widget);
             form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            QSize client = form->size().expandedTo(form->sizeHint());
-            if (QLayout *l = form->layout())
-                if (QWidget *menu = l->menuBar())
-                    client.rheight() -= menu->sizeHint().height();
-            client += QSize(6, 6);
-            node->PreferredSize = client.expandedTo(QSize(575, 300));
             node->Form = form;
         }
         node->Form->show();
@@ -903,26 +932,77 @@ void TFrmBetriebsmappe::setCurrentNode(TOptionsNode *node)
                 tvOptionen->setCurrentItem(*it);
                 break;
             }
-        updateMinimumSize();
         tellPage(node, shownSubject());
+        updateMinimumSize();
     });
 }
 
 void TFrmBetriebsmappe::updateMinimumSize()
 {
-    const QSize page = m_currentNode ? m_currentNode->PreferredSize.expandedTo(QSize(250, 150)) : QSize(250, 150);
-    const int left = qMax(pnLeft->minimumWidth(), pnLeft->minimumSizeHint().width());
-    const int w = left + Splitter->handleWidth() + page.width() + 8;
-    const int h = pnHeader->sizeHint().height() + page.height() + 12;
-    // Never below what the header, the company box and the page need to show whole.
-    QSize min(w, h);
-    if (QLayout *l = layout())
-        min = min.expandedTo(l->totalMinimumSize());
+    // The widest and the highest page made so far: switching pages never changes the dossier's
+    // minimum. The room the dossier has bounds it (the work area of the main window, else the
+    // screen); a page larger than its frame scrolls there instead of being cut off.
+    QSize least(250, 150);
+    for (const TOptionsNode *n : std::as_const(m_nodes))
+        if (n->Form)
+            least = least.expandedTo(pageNeed(n->Form));
+    // The page shown never gets less than it needs: a smaller frame scrolls.
+    if (TWin95Form *page = CurrentPage())
+        pnPage->setMinimumSize(pageNeed(page));
+    const QSize liked = (least + QSize(6, 6)).expandedTo(QSize(575, 300));
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int spacing = layout() ? qMax(0, layout()->spacing()) : 0;
+    // The company box as wide as the user left it.
+    const int left = std::max({pnLeft->minimumWidth(), pnLeft->minimumSizeHint().width(), Splitter->sizes().value(0)});
+    const QSize around(margins.left() + margins.right() + left + Splitter->handleWidth(),
+                       margins.top() + margins.bottom() + pnHeader->sizeHint().height() + spacing);
+    const QSize room = roomAvailable();
+    // Never below what the header and the company box need to show whole.
+    const QSize frame = layout() ? layout()->totalMinimumSize() : QSize();
+    const QSize min = (around + least).boundedTo(room).expandedTo(frame);
+    m_preferred = (around + liked).boundedTo(room).expandedTo(min);
     setMinimumSize(min);
     updateGeometry();
 }
 
+QSize TFrmBetriebsmappe::pageNeed(TWin95Form *page)
+{
+    // As wide as the page shows its fields and columns whole, as high as its layout needs at
+    // least (lists and notes give up height); its menu bar is not shown.
+    const QSize least = page->minimumSizeHint().expandedTo(page->minimumSize());
+    QSize need(qMax(page->sizeHint().width(), least.width()), least.height());
+    if (QLayout *l = page->layout())
+        if (QWidget *menu = l->menuBar())
+            need.rheight() -= menu->sizeHint().height();
+    return need;
+}
+
+QSize TFrmBetriebsmappe::roomAvailable() const
+{
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *sw = qobject_cast<QMdiSubWindow *>(p)) {
+            QMdiArea *area = sw->mdiArea();
+            if (!area)
+                break;
+            // The work area less the window's frame and title.
+            const int border = sw->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sw);
+            const int title = sw->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sw);
+            return area->viewport()->size() - QSize(2 * border, title + 2 * border);
+        }
+    // A window of its own: the screen less the window manager's frame.
+    const QScreen *scr = screen();
+    return (scr ? scr->availableGeometry().size() : QSize(1280, 800)) - QSize(16, 48);
+}
+
+void TFrmBetriebsmappe::showEvent(QShowEvent *e)
+{
+    // Shown in a window of the main window now: its work area is the room.
+    updateMinimumSize();
+    TWin95Form::showEvent(e);
+}
+
 QSize TFrmBetriebsmappe::sizeHint() const
 {
-    return TWin95Form::sizeHint().expandedTo(minimumSize()).expandedTo(minimumSizeHint());
+    const QSize hint = m_preferred.isValid() ? m_preferred : TWin95Form::sizeHint();
+    return hint.expandedTo(minimumSize()).expandedTo(minimumSizeHint());
 }

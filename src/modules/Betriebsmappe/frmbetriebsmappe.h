@@ -51,7 +51,6 @@ public:
     int ImageIndex = 0;
     bool Group = false;
     QPointer<TWin95Form> Form;
-    QSize PreferredSize;
 };
 
 // The picker's entries: display text and company ID per row.
@@ -154,6 +153,7 @@ public:
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void FMIExecute(TFormModuleInfo *sender, QWidget *form, const QVariantList &args, int last);
@@ -165,6 +165,9 @@ private:
     // Tells the page of `node` its subject (a page form without the contract through Firmen_ID
     // and FirmenTyp: -1 none, -3 a new company).
     void tellPage(TOptionsNode *node, const kit::Subject &subject);
+    // The page shown saves its pending input before the dossier shows another company or page;
+    // false when that failed (the page has shown the message and keeps the input).
+    bool pageLetsGo();
     // The company shown, or none, with the type the dossier stands on.
     kit::Subject shownSubject() const;
     // Stands on company `id` (0 or gone: the first of the list) and shows it in the header; with
@@ -180,6 +183,10 @@ private:
     void searchKey(const QString &text);
     void updateCompanyButton();
     void updateMinimumSize();
+    // The largest size the dossier can have where it is shown.
+    QSize roomAvailable() const;
+    // The size at which `page` shows whole.
+    static QSize pageNeed(TWin95Form *page);
     void loadSelectionSettings();
     void saveSettings();
     void boxesChanged();
@@ -200,6 +207,7 @@ private:
     QString m_searchPrefix;
     QString m_addClass;
     TOptionsNode *m_currentNode = nullptr;
+    QSize m_preferred;
     QList<TOptionsNode *> m_nodes;
 };
 
