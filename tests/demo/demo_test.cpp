@@ -448,11 +448,28 @@ TEST(DemoWindows, EveryModuleWindowOpensWithoutAMessageAndItsListsHaveRows)
                                   QStringLiteral("TFirmaForm"),            QStringLiteral("TWarenstammForm"),
                                   QStringLiteral("TMaterialstammForm"),    QStringLiteral("TFrmBetriebsmappe"),
                                   QStringLiteral("TNotizVerwaltungForm"),  QStringLiteral("TFehlerAnteilForm")};
+    // The windows that only work with a company or a defect handed over by another window say
+    // so when opened from the menu, and close again.
+    const QStringList needCaller = {QStringLiteral("TArtikelListForm"), QStringLiteral("TMaterialListForm"),
+                                    QStringLiteral("TFrmFehlerNotizEdit")};
     QStringList opened;
     for (QAction *a : actions) {
         const QString cls = a->objectName();
         SCOPED_TRACE(cls.toStdString());
         Dialogs::clearHistory();
+        if (needCaller.contains(cls)) {
+            Dialogs::expectMessage();
+            a->trigger();
+            EXPECT_TRUE(QTest::qWaitFor([] { return Dialogs::pendingExpectations() == 0; }));
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                for (TWin95Form *f : Modinfo::OpenForms(cls))
+                    if (f->isVisible())
+                        return false;
+                return true;
+            }));
+            opened << cls;
+            continue;
+        }
         // A modal window runs until it is closed: it is looked at as soon as it shows its rows
         // (or, without rows, after a few thousand looks) and closed.
         int modalRows = -1, looks = 0;

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -123,10 +124,11 @@ void AddGuideShots(MainWindow *w, const QString &dirPath, std::deque<std::functi
             sw->showMaximized();
     });
     steps.push_back([w, save] { save(w, QStringLiteral("5-fehlerliste")); });
-    // The new-defect dialog is modal: the next steps run inside its own loop.
+    // The dialogs are modal: each opens from the event loop after its step has returned, and the
+    // next steps run inside its own loop until one of them ends it.
     steps.push_back([w] {
         if (TWin95Form *f = ActiveForm(w))
-            f->RunCommand(fcNew);
+            QTimer::singleShot(0, f, [f] { f->RunCommand(fcNew); });
     });
     steps.push_back([save] {
         QWidget *m = Modal();
@@ -136,7 +138,7 @@ void AddGuideShots(MainWindow *w, const QString &dirPath, std::deque<std::functi
     steps.push_back([w] {
         if (TWin95Form *f = ActiveForm(w))
             if (auto *nav = f->findChild<TExtNavigator *>())
-                nav->click(TExtNavigator::nbEdit);
+                QTimer::singleShot(0, nav, [nav] { nav->click(TExtNavigator::nbEdit); });
     });
     steps.push_back([save] { save(Modal(), QStringLiteral("7-fehlerdialog")); });
     steps.push_back([save] {
@@ -153,7 +155,7 @@ void AddGuideShots(MainWindow *w, const QString &dirPath, std::deque<std::functi
     steps.push_back([w] {
         if (auto *report = w->reportMenu()->findChild<QMenu *>(QStringLiteral("TMangelbogenForm")))
             if (QAction *preview = MenuEntry(report, QStringLiteral("Vorschau")))
-                preview->trigger();
+                QTimer::singleShot(0, preview, [preview] { preview->trigger(); });
     });
     steps.push_back([w, save] {
         QWidget *m = Modal();
