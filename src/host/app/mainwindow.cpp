@@ -314,7 +314,7 @@ void MainWindow::showForm(TWin95Form *form, const Modinfo::ClassEntry &entry)
     // While the active window is maximised, a new one opens maximised as well (the usual rule of
     // windows inside a main window): it covers the others whole instead of standing at its
     // normal size in front of them.
-    const bool maximized = m_mdi->activeSubWindow() && m_mdi->activeSubWindow()->isMaximized();
+    const bool maximized = m_mdi->currentSubWindow() && m_mdi->currentSubWindow()->isMaximized();
     QMdiSubWindow *sw = m_mdi->addSubWindow(form);
     sw->setAttribute(Qt::WA_DeleteOnClose);
     sw->installEventFilter(this);
@@ -584,7 +584,7 @@ void MainWindow::reloadLookups()
 void MainWindow::showProtocol()
 {
     if (!m_protocol) {
-        const bool maximized = m_mdi->activeSubWindow() && m_mdi->activeSubWindow()->isMaximized();
+        const bool maximized = m_mdi->currentSubWindow() && m_mdi->currentSubWindow()->isMaximized();
         m_protocol = new ProtocolWindow;
         QMdiSubWindow *sw = m_mdi->addSubWindow(m_protocol);
         sw->setAttribute(Qt::WA_DeleteOnClose);

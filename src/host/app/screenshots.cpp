@@ -132,7 +132,12 @@ void TakeScreenshots(MainWindow *window, const QString &dirPath)
     }
     // One window maximised, a second one opened from the menu.
     if (classes.size() >= 2) {
-        const QString first = classes.first(), second = classes.last();
+        // Two windows that stand on their own (the company lists close again without a company).
+        auto pick = [&classes](const QString &wanted, const QString &otherwise) {
+            return classes.contains(wanted) ? wanted : otherwise;
+        };
+        const QString first = pick(QStringLiteral("TFehlerVerwaltungForm"), classes.first());
+        const QString second = pick(QStringLiteral("TPersonForm"), classes.last());
         r->steps.push_back([w, first]() {
             Modinfo::RunForm(first, {}, -1, nullptr);
             if (QMdiSubWindow *sw = w->mdiArea()->activeSubWindow())
