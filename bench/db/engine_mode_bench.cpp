@@ -6,6 +6,7 @@
 //   db_shared_fetch   all N rows read back
 // ours = shared mode (the program's), base = exclusive mode; medians of five runs each.
 
+#include "../benchdata.h"
 #include "../benchreport.h"
 
 #include "platform/db/database.h"
@@ -31,25 +32,6 @@ namespace {
 constexpr int kRows = 50000;
 constexpr int kCommits = kRows / 10;
 
-double seconds(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e9; }
-
-// Forced writes off, as for every benchmark database: the disk's flush is not what is measured.
-void asyncWrites(const QString &path)
-{
-    using namespace Firebird;
-    IMaster *master = fb_get_master_interface();
-    ThrowStatusWrapper st(master->getStatus());
-    IXpbBuilder *dpb = master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-    dpb->insertInt(&st, isc_dpb_force_write, 0);
-    IProvider *prov = master->getDispatcher();
-    IAttachment *att = prov->attachDatabase(&st, QFile::encodeName(path).constData(), dpb->getBufferLength(&st),
-                                            dpb->getBuffer(&st));
-    att->detach(&st);
-    dpb->dispose();
-    prov->release();
-    st.dispose();
-}
 
 // One run in this process's mode: prints "insert commit fetch" in seconds.
 int child()
@@ -64,7 +46,7 @@ int child()
     d.executeImmediate(QStringLiteral("create table B_ROWS (ID integer not null primary key, NAME varchar(40), "
                                       "BETRAG integer)"));
     d.close();
-    asyncWrites(path);
+    bench::asyncWrites(path);
     d.open();
 
     QElapsedTimer t;
@@ -82,7 +64,7 @@ int child()
         }
         tr.commit();
     }
-    const double insert = seconds(t);
+    const double insert = bench::secondsSince(t);
 
     t.restart();
     {
@@ -96,7 +78,7 @@ int child()
             tr.commit();
         }
     }
-    const double commit = seconds(t);
+    const double commit = bench::secondsSince(t);
 
     // Reading: the best of three passes (the first one also warms the attachment's page cache).
     double fetch = 1e30;
@@ -114,7 +96,7 @@ int child()
         }
         q.close();
         tr.commit();
-        fetch = std::min(fetch, seconds(t));
+        fetch = std::min(fetch, bench::secondsSince(t));
     }
     d.close();
     if (rows != kRows) {
