@@ -36,7 +36,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -78,6 +77,7 @@ const QString kDefectUpdate = QStringLiteral(
     "where ID = :OLD_ID and DM is not distinct from :OLD_DM");
 
 const QString kMoney = QStringLiteral("#,##0.00 \u20AC");
+const QColor kRequired(0xff, 0xf3, 0xb8); // the pale yellow of required fields
 constexpr qint64 kTolerance = 10; // 0.001 in ten-thousandths
 
 // A money value in ten-thousandths.
@@ -257,8 +257,14 @@ TFormFehler::TFormFehler(QWidget *parent)
 
     ui->setupUi(this);
     // Required fields (marked per defect type) are pale yellow; the legend beside OK says so.
-    setStyleSheet(QStringLiteral("QLineEdit[required=\"true\"] { background-color: #fff3b8; }"));
-    ui->lblPflicht->setStyleSheet(QStringLiteral("QLabel { background-color: #fff3b8; padding: 2px 6px; }"));
+    // Palettes rather than a style sheet: a sheet on the dialog would restyle every child.
+    {
+        QPalette legend = ui->lblPflicht->palette();
+        legend.setColor(QPalette::Window, kRequired);
+        ui->lblPflicht->setPalette(legend);
+        ui->lblPflicht->setAutoFillBackground(true);
+        ui->lblPflicht->setContentsMargins(6, 2, 6, 2);
+    }
     // The follow-up notes and the defect's folder, each a page of its own.
     m_notesPage = new TNotizPage(ui->TS2);
     m_notesPage->setObjectName(QStringLiteral("NotizPage"));
@@ -536,8 +542,9 @@ void TFormFehler::markRequired()
             continue;
         w->setProperty("required", on);
         w->setToolTip(on ? QStringLiteral("Pflichtfeld") : QString());
-        w->style()->unpolish(w);
-        w->style()->polish(w);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, on ? kRequired : palette().color(QPalette::Base));
+        w->setPalette(p);
     }
 }
 
