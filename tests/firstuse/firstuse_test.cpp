@@ -1,7 +1,7 @@
 // The program as a new user meets it: every module library of the installation loaded into the
 // main window, forms opened from the menu, typing with the keyboard, the menu's own commands.
 
-#include "support/testdb.h"
+#include "../host/hostfixture.h"
 
 #include "host/app/mainwindow.h"
 #include "host/recordware/datenmodul.h"
@@ -32,45 +32,21 @@
 
 namespace {
 
-class FirstUseTest : public ::testing::Test
+// The host tests' setting (a fresh database behind the data module, private folders, scripted
+// dialogs) with every module library of the installation loaded, and a user who may edit.
+class FirstUseTest : public HostTest
 {
 protected:
     void SetUp() override
     {
-        m_db = std::make_unique<testing_fd::TestDb>();
-        Dm::DatenModul()->setDatabase(&m_db->db());
-        Cfg::SetConfigDir(QDir(m_home.path()).filePath(QStringLiteral("config")));
-        Cfg::SetInstallDir(m_home.path());
-        Cfg::SetProgramName(QStringLiteral("fehlerdoku"));
-        Systools::Protocol::instance().setDirectory(QDir(m_home.path()).filePath(QStringLiteral("Protokoll")));
-        Systools::Protocol::instance().clear();
+        HostTest::SetUp();
         User::SetCurrentUser(QStringLiteral("admin"), 255, 1);
-        User::SetCurrentMandant(QStringLiteral("Test"), m_home.path());
-        Dialogs::clearExpectations();
-        Dialogs::clearHistory();
         static bool loaded = false;
         if (!loaded) {
             loaded = true;
             const Modinfo::LoadResult r = Modinfo::LoadModules(QStringLiteral(FD_MODULE_DIR), true);
             ASSERT_TRUE(r.failed.isEmpty()) << r.failed.join(QLatin1Char('\n')).toStdString();
         }
-    }
-    void TearDown() override
-    {
-        Modinfo::DestroyAllForms();
-        EXPECT_EQ(Dialogs::pendingExpectations(), 0) << "an expected dialog did not appear";
-        Dialogs::clearExpectations();
-        Dm::DatenModul()->setDatabase(nullptr);
-        m_db.reset();
-    }
-    void exec(const QString &statement) { m_db->db().executeImmediate(statement); }
-    QVariant sql(const QString &select)
-    {
-        db::Transaction tr(&m_db->db(), db::Transaction::readParams());
-        tr.start();
-        const QVariant v = db::Query::selectValue(tr, select);
-        tr.commit();
-        return v;
     }
 
     // The menu entry of a form, found by its description wherever the menus put it.
@@ -107,8 +83,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<testing_fd::TestDb> m_db;
-    QTemporaryDir m_home;
 };
 
 // "Extras › Nachschlagelisten neu laden" reloads the lists of every open window; a record being
